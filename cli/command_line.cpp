@@ -22,6 +22,8 @@ enum class Id {
   kCheck,
   kAbsolute,
   kVerbose,
+  kMaxPageSize,
+  kTimeout,
   kMethod,
   kPostText,
   kPostFile,
@@ -50,6 +52,8 @@ constexpr OptionDefinition kResolveOptions[] = {
     {"check", 0, false, Id::kCheck},
     {"absolute", 0, false, Id::kAbsolute},
     {"verbose", 'v', false, Id::kVerbose},
+    {"max-page-size", 0, true, Id::kMaxPageSize},
+    {"timeout", 0, true, Id::kTimeout},
 };
 
 constexpr OptionDefinition kFetchOptions[] = {
@@ -205,6 +209,22 @@ CommandLine ParseResolve(const std::vector<std::string>& words) {
       case Id::kVerbose:
         resolve.verbose = true;
         break;
+      case Id::kMaxPageSize: {
+        const std::optional<int64_t> size = ParseByteCount(option.value);
+        if (!size || *size > resolve.maxPageSize) {
+          return UsageError("invalid page size '" + option.value + "' (1 to 2G-1 bytes)");
+        }
+        resolve.maxPageSize = *size;
+        break;
+      }
+      case Id::kTimeout: {
+        const std::optional<int64_t> milliseconds = ParseSeconds(option.value);
+        if (!milliseconds) {
+          return UsageError("invalid time-out '" + option.value + "' (seconds, 0 for none)");
+        }
+        resolve.timeoutMs = *milliseconds;
+        break;
+      }
       default:
         break;
     }
@@ -279,6 +299,50 @@ CommandLine ParseFetch(const std::vector<std::string>& words) {
 
 }  // namespace
 
+std::optional<int64_t> ParseByteCount(std::string_view text) {
+  int64_t unit = 1;
+  if (!text.empty()) {
+    const char last = text.back();
+    const std::string_view units = "KMG";
+    const std::size_t at = units.find(last == 'k' || last == 'm' || last == 'g'
+                                          ? static_cast<char>(last - 'a' + 'A')
+                                          : last);
+    if (at != std::string_view::npos) {
+      unit = int64_t{1} << (10 * (at + 1));
+      text.remove_suffix(1);
+    }
+  }
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, problem] = std::from_chars(text.data(), end, value);
+  if (text.empty() || problem != std::errc() || stop != end || value < 1 ||
+      value > (int64_t{1} << 40) / unit) {
+    return std::nullopt;
+  }
+  return value * unit;
+}
+
+std::optional<int64_t> ParseSeconds(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if ((whole.empty() && fraction.empty()) || fraction.size() > 3) return std::nullopt;
+  int64_t seconds = 0;
+  if (!whole.empty()) {
+    auto [stop, problem] = std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
+    if (problem != std::errc() || stop != whole.data() + whole.size()) return std::nullopt;
+  }
+  int64_t milliseconds = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const char digit = i < fraction.size() ? fraction[i] : '0';
+    if (digit < '0' || digit > '9') return std::nullopt;
+    milliseconds = milliseconds * 10 + (digit - '0');
+  }
+  if (seconds < 0 || seconds > 86400) return std::nullopt;
+  return seconds * 1000 + milliseconds;
+}
+
 std::optional<int32_t> ParseMethod(std::string_view text) {
   auto equalsIgnoringCase = [&](std::string_view word) {
     if (text.size() != word.size()) return false;
@@ -327,8 +391,14 @@ the output always belongs to link N) and a message on standard error.
                         does not answer 2xx is a failure
       --absolute      print the address resolved against the page's final
                         address when the page gives a relative one
-  -v, --verbose       on standard error: redirects, the final status line and
-                        why a link failed
+      --max-page-size=BYTES
+                      a page larger than this fails its link alone, as
+                        page-too-large (K, M, G allowed; default and most 2G-1)
+      --timeout=SECONDS
+                      the time one link may take, its check included; a link
+                        over it fails as timed-out (default 30, 0 for none)
+  -v, --verbose       on standard error: the redirects followed, the final
+                        status and why a link failed
   -h, --help          show this help and exit
   -V, --version       show the version and exit
 
@@ -339,12 +409,15 @@ Status words (--json, --verbose):
   no-address         the page has no video address
   video-missing      --check: the video answered with a status other than 2xx
   video-unreachable  --check: the video gave no answer at all
+  page-too-large     the page is larger than --max-page-size
+  timed-out          the link took longer than --timeout
 
 Exit status:
   0  every link gave a video address (and passed --check)
   1  at least one link failed (see the status words)
   2  the command line was wrong
-  3  a file could not be read or written, or standard output failed
+  3  a file or standard input could not be read, or a file or standard
+     output could not be written (a closed pipe gives 3, without a message)
  255 a fatal report of the request layer (for instance a missing library)
 
 See 'lumaclip-cli fetch --help' for the request subcommand.
@@ -371,11 +444,12 @@ body to standard output.
                           standard error: extraHeaders (the header text sent),
                           location, responseCookies, cookies, rawHeaders,
                           bodySize
-  -v, --verbose         print the response's status line on standard error
+  -v, --verbose         print the redirects followed and the final status on
+                          standard error
   -h, --help            show this help and exit
 
 Exit status: 0 when a response came back, 1 when none did (empty body and no
-status line), 2 for a wrong command line, 3 when a file could not be read or
+status), 2 for a wrong command line, 3 when a file could not be read or
 written, 255 for a fatal report of the request layer.
 )";
 }

@@ -23,6 +23,8 @@ struct ResolveOptions {
   bool verbose = false;
   int jobs = 1;
   std::optional<std::string> pageFile;  // "-" is standard input
+  int64_t maxPageSize = 0x7FFFFFFF;     // the largest value the core holds
+  int64_t timeoutMs = 30000;            // per link; 0: none
 };
 
 // `lumaclip-cli fetch [options] URL`: one request through the general request routine.
@@ -53,6 +55,11 @@ struct CommandLine {
 // `arguments` are the words after the program name. The first word "fetch" selects the fetch
 // subcommand; "--" ends the options, so `-- fetch` is a link named "fetch".
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// A count of bytes: digits with an optional K, M or G (powers of 1024); at least 1.
+std::optional<int64_t> ParseByteCount(std::string_view text);
+// Seconds as a decimal number ("2", "0.5"), 0 included, up to a day; in milliseconds.
+std::optional<int64_t> ParseSeconds(std::string_view text);
 
 // "GET" and "POST" in any letter case, or a decimal integer (the routine's own method number).
 std::optional<int32_t> ParseMethod(std::string_view text);

@@ -23,4 +23,8 @@ int RunFetch(const FetchOptions& options);
 // "lumaclip-cli: MESSAGE" and a line end on standard error.
 void Complain(const std::string& message);
 
+class OutputFile;
+// Tells of a failed write, unless the reader has gone away; returns kExitFile.
+int WriteFailed(const OutputFile& output, const std::string& error);
+
 }  // namespace lumaclip::cli

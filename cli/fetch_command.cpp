@@ -1,5 +1,6 @@
 // lumaclip-cli fetch: the general request routine with its parameters from the command line, the
-// body on standard output or in a file, and what the routine writes back as JSON on request.
+// body streamed to standard output or a file as it arrives, and what the routine writes back as
+// JSON on request.
 #include <cstdio>
 #include <string>
 
@@ -7,9 +8,10 @@
 #include "cli/file_io.h"
 #include "cli/json_text.h"
 #include "cli/output_text.h"
-#include "cli/traced_request.h"
+#include "cli/standard_streams.h"
+#include "cli/watched_request.h"
 #include "text/values.h"
-#include "web/fetch_web_page.h"
+#include "web/observed_request.h"
 
 namespace lumaclip::cli {
 
@@ -17,14 +19,14 @@ int RunFetch(const FetchOptions& options) {
   const Text url = Text::FromBytes(options.url);
   const Text postText = Text::FromBytes(options.postText.value_or(""));
   Bytes postBytes;
+  std::string error;
   if (options.postFile) {
-    std::string error;
-    const std::optional<std::string> bytes = ReadWholeFile(*options.postFile, error);
+    std::optional<Bytes> bytes = ReadWholeFile(*options.postFile, error);
     if (!bytes) {
       Complain(error);
       return kExitFile;
     }
-    postBytes = Bytes::FromBytes(*bytes);
+    postBytes = std::move(*bytes);
   }
   Text cookies = Text::FromBytes(options.cookies.value_or(""));
   std::string headerLines;
@@ -36,16 +38,19 @@ int RunFetch(const FetchOptions& options) {
   const Text proxy = Text::FromBytes(options.proxy.value_or(""));
   Text responseCookies, location, rawHeaders;
 
-  const Bytes body =
-      FetchWebPage(url, options.method, &postText, options.cookies ? &cookies : nullptr,
-                   &responseCookies, &extraHeaders, &location, options.noRedirect, &postBytes,
-                   options.proxy ? &proxy : nullptr, &rawHeaders);
-
-  const std::string_view statusLine = StatusLine(rawHeaders.View());
-  if (options.verbose) {
-    std::fprintf(stderr, "* %s\n",
-                 statusLine.empty() ? "no answer" : Printable(statusLine).c_str());
+  OutputFile output;
+  if (!output.Open(options.outputFile.value_or("-"), error)) {
+    Complain(error);
+    return kExitFile;
   }
+  WatchedRequest request([&output](std::string_view piece) { return output.Write(piece); });
+  FetchWebPageObserved(request, url, options.method, &postText,
+                       options.cookies ? &cookies : nullptr, &responseCookies, &extraHeaders,
+                       &location, options.noRedirect, &postBytes,
+                       options.proxy ? &proxy : nullptr, &rawHeaders);
+  const bool written = output.Close(error);
+
+  if (options.verbose) WriteStandard(stderr, request.Notes("request", options.url));
   if (options.report) {
     JsonObject report;
     report.Add("extraHeaders", extraHeaders.View());
@@ -57,16 +62,11 @@ int RunFetch(const FetchOptions& options) {
       report.AddNull("cookies");
     }
     report.Add("rawHeaders", rawHeaders.View());
-    report.AddNumber("bodySize", body.Count());
-    const std::string text = report.Text() + "\n";
-    std::fputs(text.c_str(), stderr);
+    report.AddNumber("bodySize", request.BodySize());
+    WriteStandard(stderr, report.Text() + "\n");
   }
-  std::string error;
-  if (!WriteWholeFile(options.outputFile.value_or("-"), body.View(), error)) {
-    Complain(error);
-    return kExitFile;
-  }
-  if (statusLine.empty() && body.Count() == 0) {
+  if (!written) return WriteFailed(output, error);
+  if (request.Answer().status == 0 && request.BodySize() == 0) {
     Complain(Printable(options.url) + ": no response");
     return kExitFailed;
   }

@@ -2,6 +2,13 @@
 // time (the batch serialises its input), so the stream's own lock only costs time.
 #include "cli/input_lines.h"
 
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#define getc_unlocked _getc_nolock
+#endif
+
 namespace lumaclip::cli {
 namespace {
 
@@ -25,12 +32,19 @@ std::optional<InputLine> LineReader::Next() {
         line.tooLong = true;
       }
     }
-    if (!any) return std::nullopt;
+    if (!any) {
+      if (std::ferror(stream_)) errorNumber_ = errno != 0 ? errno : EIO;
+      return std::nullopt;
+    }
     // Only a "\r" that was kept belongs to the line end.
     if (!line.tooLong && !line.text.empty() && line.text.back() == '\r') line.text.pop_back();
     if (!line.tooLong && IsBlank(line.text)) continue;
     return line;
   }
+}
+
+std::string LineReader::Error() const {
+  return std::strerror(errorNumber_);
 }
 
 }  // namespace lumaclip::cli

@@ -23,9 +23,13 @@ class LineReader {
   explicit LineReader(std::FILE* stream) : stream_(stream) {}
   // The next line that is not blank; nullopt at the end of the stream or on a read error.
   std::optional<InputLine> Next();
+  // The stream could not be read (a folder, a closed descriptor): not the same as empty input.
+  bool Failed() const { return errorNumber_ != 0; }
+  std::string Error() const;
 
  private:
   std::FILE* stream_;
+  int errorNumber_ = 0;
 };
 
 }  // namespace lumaclip::cli

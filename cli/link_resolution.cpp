@@ -4,44 +4,19 @@
 #include "cli/link_resolution.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "app/derive_video_address.h"
-#include "cli/address_resolution.h"
+#include "cli/link_deadline.h"
 #include "cli/output_text.h"
+#include "cli/page_address.h"
 #include "cli/share_text.h"
-#include "cli/traced_request.h"
-#include "text/values.h"
+#include "cli/watched_request.h"
 #include "web/fetch_web_page.h"
-#include "web/request_headers.h"
+#include "web/observed_request.h"
 
 namespace lumaclip::cli {
 namespace {
-
-// The header text and agent the request routine sends for `link` with every optional parameter
-// left out.
-std::string DefaultHeaderText(std::string_view link) {
-  Text headers;
-  CompleteRequestHeaders(headers, Text::FromBytes(link), Text());
-  std::string text(headers.View());
-  // A saved page has no link: no Referer rather than an empty one.
-  if (link.empty() && text.starts_with("Referer: \r\n")) text.erase(0, 11);
-  return text;
-}
-
-std::string DefaultAgent() {
-  return std::string(RequestAgent(Text()).View());
-}
-
-void NoteExchanges(std::string& notes, std::string_view verb, const TracedResponse& response) {
-  for (const Exchange& exchange : response.exchanges) {
-    notes += "* " + std::string(verb) + " " + Printable(exchange.url) + " -> " +
-             (exchange.status != 0 ? Printable(exchange.statusLine) : std::string("no answer")) +
-             "\n";
-    if (!exchange.location.empty())
-      notes += "*   redirected to " + Printable(exchange.location) + "\n";
-  }
-  if (!response.stopReason.empty()) notes += "*   " + response.stopReason + "\n";
-}
 
 std::optional<int64_t> ParseSize(std::string_view text) {
   int64_t value = 0;
@@ -53,15 +28,13 @@ std::optional<int64_t> ParseSize(std::string_view text) {
 
 // The video's whole size: the total of "Content-Range: bytes 0-0/N" for a range answer, else
 // Content-Length.
-std::optional<int64_t> VideoSize(const TracedResponse& response) {
-  if (response.status == 206) {
-    const std::optional<std::string> range = HeaderField(response.rawHeaders, "Content-Range");
-    if (!range) return std::nullopt;
-    const std::size_t slash = range->rfind('/');
-    return slash == std::string::npos ? std::nullopt : ParseSize(range->substr(slash + 1));
+std::optional<int64_t> VideoSize(const RequestAnswer& answer) {
+  if (answer.status == 206) {
+    const std::size_t slash = answer.contentRange.rfind('/');
+    return slash == std::string::npos ? std::nullopt
+                                      : ParseSize(answer.contentRange.substr(slash + 1));
   }
-  const std::optional<std::string> length = HeaderField(response.rawHeaders, "Content-Length");
-  return length ? ParseSize(*length) : std::nullopt;
+  return answer.contentLength;
 }
 
 bool IsSuccess(int status) {
@@ -69,24 +42,34 @@ bool IsSuccess(int status) {
 }
 
 // Type and size describe the video only when it answered; an error page's are left out.
-void FillCheck(VideoCheck& check, std::string_view method, const TracedResponse& response) {
+void FillCheck(VideoCheck& check, std::string_view method, const RequestAnswer& answer) {
   check.method = method;
-  check.status = response.status;
-  if (!IsSuccess(response.status)) return;
-  check.contentType = HeaderField(response.rawHeaders, "Content-Type").value_or("");
-  check.size = VideoSize(response);
+  check.status = answer.status;
+  if (!IsSuccess(answer.status)) return;
+  check.contentType = answer.contentType;
+  check.size = VideoSize(answer);
+}
+
+// Asks for `address` with `verb` and the header lines `headers`; the body is not kept.
+WatchedRequest Ask(std::string_view verb, std::string_view address, std::string_view headers,
+                   RequestCanceller* canceller) {
+  WatchedRequest request([](std::string_view) { return true; });
+  if (canceller != nullptr) request.CancelledBy(*canceller);
+  Text headerText = Text::FromBytes(headers);
+  SendObservedRequest(request, Text::FromBytes(verb), Text::FromBytes(address), headerText);
+  return request;
 }
 
 // Sets the result's status and address from the page body; `base` is the page's final address,
 // empty for a saved page.
-void Derive(LinkResult& result, std::string_view body, std::string_view base,
-            const ResolveSettings& settings) {
-  result.bodySize = static_cast<int64_t>(body.size());
-  if (body.empty()) {
+void Derive(LinkResult& result, const Bytes& body, std::string_view base,
+            const ResolveSettings& settings, RequestCanceller* canceller = nullptr) {
+  result.bodySize = body.Count();
+  if (body.Count() == 0) {
     result.status = LinkStatus::kEmptyResponse;
     return;
   }
-  const Text derived = DeriveVideoAddress(Bytes::FromBytes(body));
+  const Text derived = DeriveVideoAddress(body);
   if (derived.View() == VideoSuffix.View()) {
     result.status = LinkStatus::kNoAddress;
     return;
@@ -94,7 +77,7 @@ void Derive(LinkResult& result, std::string_view body, std::string_view base,
   const std::string address(derived.View());
   std::optional<std::string> absolute;
   if (!base.empty()) {
-    absolute = ResolveAddress(base, address);
+    absolute = CombineAddress(base, AsBrowserReadsIt(address));
   } else if (IsWebAddress(address)) {
     absolute = address;
   }
@@ -109,8 +92,8 @@ void Derive(LinkResult& result, std::string_view body, std::string_view base,
                              : "a relative address and no page address to resolve it against";
     return;
   }
-  result.check =
-      CheckVideo(*absolute, result.link.value_or(""), settings.verbose ? &result.notes : nullptr);
+  result.check = CheckVideo(*absolute, result.link.value_or(""),
+                            settings.verbose ? &result.notes : nullptr, canceller);
   if (!IsSuccess(result.check->status)) {
     result.status =
         result.check->status == 0 ? LinkStatus::kVideoUnreachable : LinkStatus::kVideoMissing;
@@ -144,6 +127,10 @@ std::string_view StatusWord(LinkStatus status) {
       return "video-missing";
     case LinkStatus::kVideoUnreachable:
       return "video-unreachable";
+    case LinkStatus::kPageTooLarge:
+      return "page-too-large";
+    case LinkStatus::kTimedOut:
+      return "timed-out";
   }
   return "ok";
 }
@@ -162,28 +149,34 @@ std::string_view StatusExplanation(LinkStatus status) {
       return "the video address did not answer 2xx";
     case LinkStatus::kVideoUnreachable:
       return "the video address gave no answer";
+    case LinkStatus::kPageTooLarge:
+      return "the page is larger than --max-page-size";
+    case LinkStatus::kTimedOut:
+      return "the link took longer than --timeout";
   }
   return "";
 }
 
-VideoCheck CheckVideo(std::string_view address, std::string_view link, std::string* notes) {
+VideoCheck CheckVideo(std::string_view address, std::string_view link, std::string* notes,
+                      RequestCanceller* canceller) {
   VideoCheck check;
   check.address = std::string(WithoutFragment(address));
-  TracedRequest request{check.address, "HEAD", DefaultHeaderText(link), DefaultAgent(), false};
-  const TracedResponse head = PerformTracedRequest(request);
-  if (notes) NoteExchanges(*notes, "HEAD", head);
-  if (IsSuccess(head.status)) {
-    FillCheck(check, "HEAD", head);
+  const std::string referer = link.empty() ? std::string() : "Referer: " + std::string(link);
+  const WatchedRequest head = Ask("HEAD", check.address, referer, canceller);
+  if (notes) *notes += head.Notes("HEAD", check.address);
+  if (IsSuccess(head.Answer().status)) {
+    FillCheck(check, "HEAD", head.Answer());
   } else {
     // Servers that refuse HEAD mostly still serve a range of the file.
-    request.verb = "GET";
-    request.headerText += "\r\nRange: bytes=0-0";
-    const TracedResponse range = PerformTracedRequest(request);
-    if (notes) NoteExchanges(*notes, "GET (Range: bytes=0-0)", range);
-    if (range.status != 0) {
-      FillCheck(check, "GET", range);
-    } else if (head.status != 0) {
-      FillCheck(check, "HEAD", head);
+    const std::string rangeLine = "Range: bytes=0-0";
+    const WatchedRequest range =
+        Ask("GET", check.address, referer.empty() ? rangeLine : referer + "\r\n" + rangeLine,
+            canceller);
+    if (notes) *notes += range.Notes("GET (Range: bytes=0-0)", check.address);
+    if (range.Answer().status != 0) {
+      FillCheck(check, "GET", range.Answer());
+    } else if (head.Answer().status != 0) {
+      FillCheck(check, "HEAD", head.Answer());
     }
   }
   if (notes && check.status != 0) {
@@ -210,32 +203,50 @@ LinkResult ResolveLink(std::string_view input, const ResolveSettings& settings) 
   }
   result.link = std::string(link);
   if (settings.verbose) result.notes += "* link: " + Printable(link) + "\n";
-  if (!settings.verbose && !settings.check && !settings.absolute) {
-    const Bytes body = FetchWebPage(Text::FromBytes(link));
-    Derive(result, body.View(), {}, settings);
-    return result;
-  }
-  const TracedResponse page = PerformTracedRequest(
-      TracedRequest{std::string(link), "GET", DefaultHeaderText(link), DefaultAgent(), true});
+  RequestCanceller canceller;
+  const LinkDeadline deadline(canceller, std::chrono::milliseconds(settings.timeoutMs));
+  WatchedRequest page(settings.maxPageSize);
+  page.CancelledBy(canceller);
+  FetchWebPageObserved(page, Text::FromBytes(link));
   if (settings.verbose) {
-    NoteExchanges(result.notes, "GET", page);
-    result.notes += "*   page: " + std::to_string(page.body.size()) + " bytes\n";
+    result.notes += page.Notes("GET", link);
+    result.notes += "*   page: " + std::to_string(page.BodySize()) + " bytes\n";
   }
-  Derive(result, page.body, page.finalUrl, settings);
-  if (result.status == LinkStatus::kEmptyResponse) {
-    result.detail = page.status != 0 ? Printable(StatusLine(page.rawHeaders)) : page.stopReason;
+  if (canceller.Cancelled()) {
+    result.status = LinkStatus::kTimedOut;
+    result.bodySize = page.BodySize();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "after %g s", static_cast<double>(settings.timeoutMs) / 1000);
+    result.detail = seconds;
+  } else if (page.TooLarge()) {
+    result.status = LinkStatus::kPageTooLarge;
+    result.bodySize = page.BodySize();
+    result.detail = "more than " + std::to_string(settings.maxPageSize) + " bytes";
+  } else {
+    Derive(result, page.Body(), page.Answer().finalAddress, settings, &canceller);
+    if (canceller.Cancelled()) {
+      result.status = LinkStatus::kTimedOut;
+      result.detail = "while checking the video";
+    }
+    if (result.status == LinkStatus::kEmptyResponse) {
+      const RequestAnswer& answer = page.Answer();
+      result.detail = answer.status == 0
+                          ? std::string("no answer")
+                          : "status " + std::to_string(answer.status) +
+                                (answer.statusText.empty() ? "" : " " + answer.statusText);
+    }
   }
   if (settings.verbose) NoteOutcome(result);
   return result;
 }
 
-LinkResult ResolveSavedPage(std::string_view name, std::string_view body,
+LinkResult ResolveSavedPage(std::string_view name, const Bytes& body,
                             const ResolveSettings& settings) {
   LinkResult result;
   result.input = std::string(name);
   result.page = std::string(name);
   if (settings.verbose) {
-    result.notes += "* page: " + Printable(name) + ", " + std::to_string(body.size()) + " bytes\n";
+    result.notes += "* page: " + Printable(name) + ", " + std::to_string(body.Count()) + " bytes\n";
   }
   Derive(result, body, {}, settings);
   if (settings.verbose) NoteOutcome(result);

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "text/values.h"
+#include "web/observed_request.h"
+
 namespace lumaclip::cli {
 
 enum class LinkStatus {
@@ -16,19 +19,27 @@ enum class LinkStatus {
   kEmptyResponse,
   kNoAddress,
   kVideoMissing,
-  kVideoUnreachable
+  kVideoUnreachable,
+  kPageTooLarge,
+  kTimedOut
 };
 
-// "ok", "no-link", "empty-response", "no-address", "video-missing", "video-unreachable".
+// "ok", "no-link", "empty-response", "no-address", "video-missing", "video-unreachable",
+// "page-too-large", "timed-out".
 std::string_view StatusWord(LinkStatus status);
 // What went wrong, for the message on standard error; empty for kOk.
 std::string_view StatusExplanation(LinkStatus status);
+
+// The largest page the core holds.
+inline constexpr int64_t kLargestPageSize = 0x7FFFFFFF;
 
 struct ResolveSettings {
   bool extractLink = false;
   bool check = false;
   bool absolute = false;
   bool verbose = false;
+  int64_t maxPageSize = kLargestPageSize;  // a larger page fails the link alone
+  int64_t timeoutMs = 0;                   // the time a link may take; 0: no limit
 };
 
 struct VideoCheck {
@@ -51,18 +62,19 @@ struct LinkResult {
   std::string notes;   // --verbose lines, each ended by "\n"
 };
 
-// Without --verbose, --check and --absolute the page comes from the request routine with every
-// optional parameter left out, exactly as the Parse command asks for it; with them, from the
-// traced request, which makes the same request but follows the redirects itself.
+// The page comes from the request routine with every optional parameter left out, exactly as the
+// Parse command asks for it; the request library follows the redirects and tells of them.
 LinkResult ResolveLink(std::string_view input, const ResolveSettings& settings);
 
 // The same for a saved page: no request for the page. A relative address has no page address to
 // be resolved against, so --absolute leaves it as it is and --check cannot ask for it.
-LinkResult ResolveSavedPage(std::string_view name, std::string_view body,
+LinkResult ResolveSavedPage(std::string_view name, const Bytes& body,
                             const ResolveSettings& settings);
 
 // Asks for the video at `address` with HEAD, else with a one-byte range GET, sending the same
-// agent and header lines (Referer = `link`) as the page request. Appends to `notes` when given.
-VideoCheck CheckVideo(std::string_view address, std::string_view link, std::string* notes);
+// agent and default header lines as the page request, with Referer = `link` (when there is one).
+// Appends to `notes` when given.
+VideoCheck CheckVideo(std::string_view address, std::string_view link, std::string* notes,
+                      RequestCanceller* canceller = nullptr);
 
 }  // namespace lumaclip::cli

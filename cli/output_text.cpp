@@ -13,16 +13,25 @@ constexpr std::size_t kLongestSubject = 200;
 
 std::string Printable(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto encode = [](std::string& shown, unsigned char byte) {
+    shown += '%';
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 0xF];
+  };
   std::string shown;
   shown.reserve(bytes.size());
-  for (char c : bytes) {
-    const unsigned char byte = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const auto next = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
     if (byte < 0x20 || byte == 0x7F) {
-      shown += '%';
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
+      encode(shown, byte);
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      // U+0080 to U+009F in UTF-8: a terminal reads them as controls (U+009B starts a sequence).
+      encode(shown, byte);
+      encode(shown, next);
+      ++i;
     } else {
-      shown += c;
+      shown += static_cast<char>(byte);
     }
   }
   return shown;

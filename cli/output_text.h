@@ -10,8 +10,9 @@
 
 namespace lumaclip::cli {
 
-// `bytes` with every control byte (below 0x20, and 0x7F) written as %XX, the way such a byte
-// stands in an address; all other bytes stay as they are.
+// `bytes` with every control byte (below 0x20, and 0x7F) and every C1 control in UTF-8
+// (U+0080 to U+009F, the bytes C2 80 to C2 9F) written as %XX, the way such bytes stand in an
+// address; all other bytes stay as they are.
 std::string Printable(std::string_view bytes);
 
 // The address and a line end, or the line end alone when the link failed.

@@ -2,6 +2,8 @@
 // terminal in use understands.
 #include "cli/progress_line.h"
 
+#include "cli/standard_streams.h"
+
 #include <cstdio>
 
 namespace lumaclip::cli {
@@ -38,7 +40,7 @@ void ProgressLine::Finished(bool failed) {
 void ProgressLine::Write(std::string_view text) {
   std::lock_guard lock(mutex_);
   ClearLocked();
-  std::fwrite(text.data(), 1, text.size(), stream_);
+  WriteStandard(stream_, text);
   DrawLocked(true);
 }
 
@@ -58,14 +60,14 @@ void ProgressLine::DrawLocked(bool force) {
   lastDraw_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const std::string line = Format(done_, total_, totalComplete_, failed_, seconds);
-  std::fprintf(stream_, "%s%s", kClear, line.c_str());
+  WriteStandard(stream_, kClear + line);
   std::fflush(stream_);
   drawn_ = true;
 }
 
 void ProgressLine::ClearLocked() {
   if (!drawn_) return;
-  std::fputs(kClear, stream_);
+  WriteStandard(stream_, kClear);
   drawn_ = false;
 }
 

@@ -12,6 +12,7 @@
 #include "cli/ordered_batch.h"
 #include "cli/output_text.h"
 #include "cli/progress_line.h"
+#include "cli/standard_streams.h"
 
 namespace lumaclip::cli {
 namespace {
@@ -35,6 +36,9 @@ class LinkSource {
     if (readsInput_) progress_.SetTotal(taken_, true);
     return std::nullopt;
   }
+
+  bool Failed() const { return reader_.Failed(); }
+  std::string Error() const { return reader_.Error(); }
 
  private:
   InputLine Taken(InputLine line) {
@@ -61,30 +65,35 @@ LinkResult TooLong(const InputLine& line) {
 
 }  // namespace
 
+int WriteFailed(const OutputFile& output, const std::string& error) {
+  if (!output.ReaderGone()) Complain(error);
+  return kExitFile;
+}
+
 void Complain(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
+  WriteStandard(stderr, std::string(kProgramName) + ": " + message + "\n");
+  std::fflush(stderr);
 }
 
 int RunResolve(const ResolveOptions& options, const Terminal& terminal) {
   const ResolveSettings settings{options.extractLink, options.check, options.absolute,
-                                 options.verbose};
+                                 options.verbose, options.maxPageSize,
+                                 options.timeoutMs};
   if (options.pageFile) {
     std::string error;
-    const std::optional<std::string> body = ReadWholeFile(*options.pageFile, error);
+    const std::optional<Bytes> body = ReadWholeFile(*options.pageFile, error);
     if (!body) {
       Complain(error);
       return kExitFile;
     }
     const std::string name = *options.pageFile == "-" ? "standard input" : *options.pageFile;
     const LinkResult result = ResolveSavedPage(name, *body, settings);
-    std::fputs(result.notes.c_str(), stderr);
-    std::fputs(FailureMessage(result).c_str(), stderr);
+    WriteStandard(stderr, result.notes + FailureMessage(result));
     const std::string line = options.json ? JsonLine(result, false) : PlainLine(result);
-    std::string writeError;
-    if (!WriteWholeFile("-", line, writeError)) {
-      Complain(writeError);
-      return kExitFile;
-    }
+    OutputFile output;
+    output.Open("-", error);
+    output.Write(line);
+    if (!output.Close(error)) return WriteFailed(output, error);
     return result.status == LinkStatus::kOk ? kExitOk : kExitFailed;
   }
 
@@ -94,7 +103,9 @@ int RunResolve(const ResolveOptions& options, const Terminal& terminal) {
   ProgressLine progress(stderr, batch && terminal.standardError);
   LinkSource source(operands, progress);
   std::atomic<bool> anyFailed{false};
-  std::string writeError;
+  std::string error;
+  OutputFile output;
+  output.Open("-", error);
 
   OrderedBatch<InputLine, LinkResult> run;
   run.next = [&] { return source.Next(); };
@@ -110,12 +121,13 @@ int RunResolve(const ResolveOptions& options, const Terminal& terminal) {
     if (!messages.empty()) progress.Write(messages);
     const std::string line =
         options.json ? JsonLine(result, options.extractLink) : PlainLine(result);
-    return WriteWholeFile("-", line, writeError);
+    return output.Write(line) && output.Flush();
   };
   const bool completed = RunOrderedBatch(options.jobs, run);
   progress.Close();
-  if (!completed) {
-    Complain(writeError);
+  if (!output.Close(error) || !completed) return WriteFailed(output, error);
+  if (source.Failed()) {
+    Complain("standard input: " + source.Error());
     return kExitFile;
   }
   return anyFailed ? kExitFailed : kExitOk;

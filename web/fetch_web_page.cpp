@@ -3,113 +3,147 @@
 // handles, and only then digests the header text.
 #include "web/fetch_web_page.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "text/operations.h"
 #include "web/cookies.h"
+#include "web/observed_request.h"
+#include "web/request_watch.h"
 #include "web/request_headers.h"
 #include "web/response_headers.h"
-#include "web/scoped_internet_handle.h"
 #include "web/url_parts.h"
-#include "web/wininet_operations.h"
+#include "web/web_exchange.h"
 
 namespace lumaclip {
 namespace {
 
-constexpr InternetDword kReadPieceSize = 1024;
 constexpr int32_t kRawHeadersBufferSize = 5000;  // the terminating zero included
+
+// A by-reference argument left out is a fresh empty variable that is discarded afterwards.
+struct FetchArguments {
+  FetchArguments(const Text& url, int32_t method, const Text* postText, Text* cookies,
+                 Text* responseCookies, Text* extraHeaders, Text* location, bool noRedirect,
+                 Bytes* postBytes, const Text* proxy, Text* rawHeaders)
+      : url(url),
+        method(method),
+        noRedirect(noRedirect),
+        cookiesSupplied(cookies != nullptr),
+        proxySupplied(proxy != nullptr),
+        postText(postText ? *postText : ownPostText),
+        cookies(cookies ? *cookies : ownCookies),
+        responseCookies(responseCookies ? *responseCookies : ownResponseCookies),
+        headers(extraHeaders ? *extraHeaders : ownExtraHeaders),
+        location(location ? *location : ownLocation),
+        postBytes(postBytes ? *postBytes : ownPostBytes),
+        proxy(proxy ? *proxy : ownProxy),
+        rawHeaders(rawHeaders ? *rawHeaders : ownRawHeaders) {}
+
+  Text ownPostText, ownCookies, ownResponseCookies, ownExtraHeaders, ownLocation, ownProxy,
+      ownRawHeaders;
+  Bytes ownPostBytes;
+
+  const Text& url;
+  const int32_t method;
+  const bool noRedirect;
+  const bool cookiesSupplied;
+  const bool proxySupplied;
+  const Text& postText;
+  Text& cookies;
+  Text& responseCookies;
+  Text& headers;
+  Text& location;
+  Bytes& postBytes;
+  const Text& proxy;
+  Text& rawHeaders;
+};
+
+// The steps of the routine's exchange; the body goes to `takeBody`.
+class FetchSteps : public ExchangeSteps {
+ public:
+  FetchSteps(FetchArguments& arguments, RequestObserver* observer, Bytes* body)
+      : arguments_(arguments), observer_(observer), body_(body) {}
+
+  Send Opened() override {
+    FetchArguments& a = arguments_;
+    // Up to here no variable of the caller has been changed.
+    CompleteRequestHeaders(a.headers, a.url, a.cookies);
+    const auto headersLength = static_cast<InternetDword>(TextLength(a.headers));
+    if (a.method == 0) {
+      // The empty text, present: a pointer to a zero byte, length 0.
+      return {a.headers.PlatformPointer(), headersLength,
+              const_cast<char*>(Text::Literal("").PlatformPointer()), 0};
+    }
+    if (BytesEqual(a.postBytes, Bytes::EmptyConstant())) a.postBytes = TextToBytes(a.postText);
+    return {a.headers.PlatformPointer(), headersLength,
+            const_cast<char*>(a.postBytes.PlatformPointer()),
+            static_cast<InternetDword>(BytesLength(a.postBytes))};
+  }
+
+  bool TakeBody(std::string_view piece) override {
+    if (observer_ != nullptr) return observer_->TakeBody(piece);
+    body_->Append(piece);
+    return true;
+  }
+
+  void Answered(InternetHandle request) override {
+    // The 5000 spaces are the buffer; what the query leaves in it reads up to the first zero.
+    Text& rawHeaders = arguments_.rawHeaders;
+    rawHeaders = Text::OwnedBlank(kRawHeadersBufferSize);
+    InternetDword bufferLength = kRawHeadersBufferSize;
+    CallHttpQueryInfoA(request, kHttpQueryRawHeadersCrlf, rawHeaders.MutableData(), &bufferLength,
+                       nullptr);
+    rawHeaders = Text::FromBytes(std::string_view(rawHeaders.CString(), kRawHeadersBufferSize));
+    if (observer_ != nullptr) observer_->Answered(QueryRequestAnswer(request));
+  }
+
+ private:
+  FetchArguments& arguments_;
+  RequestObserver* observer_;
+  Bytes* body_;
+};
+
+// The routine itself; the body goes to `observer` when there is one, else into `body`.
+void Fetch(FetchArguments& a, RequestObserver* observer, Bytes* body) {
+  const Text proxyList =
+      a.proxySupplied ? ConcatText(Text::Literal("http="), a.proxy) : Text();
+  ExchangeRequest request;
+  request.verb = a.method == 1 ? Text::Literal("POST") : Text::Literal("GET");
+  request.agent = RequestAgent(a.headers);
+  request.proxyList = a.proxySupplied ? &proxyList : nullptr;
+  request.host = UrlHost(a.url);
+  // The port travels as the 16-bit value the operation takes.
+  request.port = static_cast<uint16_t>(UrlPort(a.url));
+  request.path = UrlPath(a.url);
+  request.flags = RequestFlags(a.url, a.cookiesSupplied, a.noRedirect);
+  if (observer != nullptr) WatchWith(request, *observer);
+
+  FetchSteps steps(a, observer, body);
+  if (!PerformExchange(request, steps)) return;
+
+  ScanResponseHeaders(a.rawHeaders, a.location, a.responseCookies);
+  if (a.cookiesSupplied) MergeCookies(a.cookies, a.responseCookies);
+  LocationFallback(a.location, a.rawHeaders);
+}
 
 }  // namespace
 
 Bytes FetchWebPage(const Text& url, int32_t method, const Text* postText, Text* cookies,
                    Text* responseCookies, Text* extraHeaders, Text* location, bool noRedirect,
                    Bytes* postBytes, const Text* proxy, Text* rawHeaders) {
-  // A by-reference argument left out is a fresh empty variable that is discarded afterwards.
-  Text ownPostText, ownCookies, ownResponseCookies, ownExtraHeaders, ownLocation, ownProxy,
-      ownRawHeaders;
-  Bytes ownPostBytes;
-  const bool cookiesSupplied = cookies != nullptr;
-  const bool proxySupplied = proxy != nullptr;
-  const Text& postTextValue = postText ? *postText : ownPostText;
-  Text& cookiesValue = cookies ? *cookies : ownCookies;
-  Text& responseCookiesValue = responseCookies ? *responseCookies : ownResponseCookies;
-  Text& headers = extraHeaders ? *extraHeaders : ownExtraHeaders;
-  Text& locationValue = location ? *location : ownLocation;
-  Bytes& postBytesValue = postBytes ? *postBytes : ownPostBytes;
-  const Text& proxyValue = proxy ? *proxy : ownProxy;
-  Text& rawHeadersValue = rawHeaders ? *rawHeaders : ownRawHeaders;
-
-  const Text verb = method == 1 ? Text::Literal("POST") : Text::Literal("GET");
-  const Text agent = RequestAgent(headers);
-
+  FetchArguments arguments(url, method, postText, cookies, responseCookies, extraHeaders, location,
+                           noRedirect, postBytes, proxy, rawHeaders);
   Bytes body;
-  {
-    InternetHandle sessionHandle = nullptr;
-    if (proxySupplied) {
-      const Text proxyList = ConcatText(Text::Literal("http="), proxyValue);
-      sessionHandle =
-          CallInternetOpenA(agent.PlatformPointer(), kInternetOpenTypeProxy,
-                            proxyList.PlatformPointer(), Text::Literal("").PlatformPointer(), 0);
-    } else {
-      sessionHandle =
-          CallInternetOpenA(agent.PlatformPointer(), kInternetOpenTypeDirect, nullptr, nullptr, 0);
-    }
-    const ScopedInternetHandle session(sessionHandle);
-    if (session.get() == nullptr) return Bytes();
-
-    // The port travels as the 16-bit value the operation takes.
-    const ScopedInternetHandle connection(CallInternetConnectA(
-        session.get(), UrlHost(url).PlatformPointer(), static_cast<uint16_t>(UrlPort(url)), nullptr,
-        nullptr, kInternetServiceHttp, 0, 0));
-    if (connection.get() == nullptr) return Bytes();
-
-    const InternetDword flags = RequestFlags(url, cookiesSupplied, noRedirect);
-    const ScopedInternetHandle request(CallHttpOpenRequestA(
-        connection.get(), verb.PlatformPointer(), UrlPath(url).PlatformPointer(), "HTTP/1.1",
-        nullptr, nullptr, flags, 0));
-    if (request.get() == nullptr) return Bytes();
-    // Up to here no variable of the caller has been changed.
-
-    CompleteRequestHeaders(headers, url, cookiesValue);
-    const InternetDword headersLength = static_cast<InternetDword>(TextLength(headers));
-    if (method == 0) {
-      // The empty text, present: a pointer to a zero byte, length 0.
-      CallHttpSendRequestA(request.get(), headers.PlatformPointer(), headersLength,
-                           const_cast<char*>(Text::Literal("").PlatformPointer()), 0);
-    } else {
-      if (BytesEqual(postBytesValue, Bytes::EmptyConstant())) {
-        postBytesValue = TextToBytes(postTextValue);
-      }
-      CallHttpSendRequestA(request.get(), headers.PlatformPointer(), headersLength,
-                           const_cast<char*>(postBytesValue.PlatformPointer()),
-                           static_cast<InternetDword>(BytesLength(postBytesValue)));
-    }
-
-    for (;;) {
-      Bytes buffer = BlankBytes(static_cast<int32_t>(kReadPieceSize));
-      // A layer that fails a read without writing the count must still end the loop.
-      InternetDword count = 0;
-      CallInternetReadFile(request.get(), buffer.MutableData(), kReadPieceSize, &count);
-      if (count == 0) break;
-      body.Append(std::string_view(buffer.MutableData(), std::min(count, kReadPieceSize)));
-    }
-
-    // The 5000 spaces are the buffer; what the query leaves in it reads up to the first zero.
-    rawHeadersValue = Text::OwnedBlank(kRawHeadersBufferSize);
-    InternetDword bufferLength = kRawHeadersBufferSize;
-    CallHttpQueryInfoA(request.get(), kHttpQueryRawHeadersCrlf, rawHeadersValue.MutableData(),
-                       &bufferLength, nullptr);
-    rawHeadersValue =
-        Text::FromBytes(std::string_view(rawHeadersValue.CString(), kRawHeadersBufferSize));
-  }  // closes the request, then the connection, then the session
-
-  ScanResponseHeaders(rawHeadersValue, locationValue, responseCookiesValue);
-  if (cookiesSupplied) {
-    MergeCookies(cookiesValue, responseCookiesValue);
-  }
-  LocationFallback(locationValue, rawHeadersValue);
+  Fetch(arguments, nullptr, &body);
   return body;
+}
+
+void FetchWebPageObserved(RequestObserver& observer, const Text& url, int32_t method,
+                          const Text* postText, Text* cookies, Text* responseCookies,
+                          Text* extraHeaders, Text* location, bool noRedirect, Bytes* postBytes,
+                          const Text* proxy, Text* rawHeaders) {
+  FetchArguments arguments(url, method, postText, cookies, responseCookies, extraHeaders, location,
+                           noRedirect, postBytes, proxy, rawHeaders);
+  Fetch(arguments, &observer, nullptr);
 }
 
 }  // namespace lumaclip

@@ -14,6 +14,8 @@ class ScopedInternetHandle {
   ~ScopedInternetHandle() { Reset(); }
 
   InternetHandle get() const noexcept { return handle_; }
+  // Forgets the handle without closing it (someone else has closed it).
+  void Release() noexcept { handle_ = nullptr; }
   // Closes the handle held (if any) and takes `handle` instead.
   void Reset(InternetHandle handle = nullptr) {
     if (handle_ != nullptr) CallInternetCloseHandle(handle_);

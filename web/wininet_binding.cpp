@@ -1,4 +1,4 @@
-// The table of the seven WinINet operations: each entry is found by name in "wininet.dll" through
+// The table of the WinINet operations: each entry is found by name in "wininet.dll" through
 // the installed LibraryLoader on its first call and kept for the run.
 //
 // No stack check follows a call: every entry is called through a pointer typed with the
@@ -24,12 +24,16 @@ enum Operation : std::size_t {
   kInternetReadFile,
   kHttpQueryInfoA,
   kInternetCloseHandle,
+  kInternetSetStatusCallbackA,
+  kInternetQueryOptionA,
+  kInternetCombineUrlA,
   kOperationCount
 };
 
 constexpr const char* kOperationNames[kOperationCount] = {
     "InternetOpenA",    "InternetConnectA", "HttpOpenRequestA",   "HttpSendRequestA",
-    "InternetReadFile", "HttpQueryInfoA",   "InternetCloseHandle"};
+    "InternetReadFile", "HttpQueryInfoA",   "InternetCloseHandle",
+    "InternetSetStatusCallbackA", "InternetQueryOptionA", "InternetCombineUrlA"};
 
 struct Binding {
   std::mutex mutex;  // guards loader and library; the bound entries are read without it
@@ -142,6 +146,23 @@ InternetBool CallHttpQueryInfoA(InternetHandle request, InternetDword infoLevel,
 
 InternetBool CallInternetCloseHandle(InternetHandle handle) {
   return BoundAs<InternetCloseHandleFunction>(kInternetCloseHandle)(handle);
+}
+
+InternetStatusCallback CallInternetSetStatusCallbackA(InternetHandle handle,
+                                                      InternetStatusCallback callback) {
+  return BoundAs<InternetSetStatusCallbackAFunction>(kInternetSetStatusCallbackA)(handle, callback);
+}
+
+InternetBool CallInternetQueryOptionA(InternetHandle handle, InternetDword option, void* buffer,
+                                      InternetDword* bufferLength) {
+  return BoundAs<InternetQueryOptionAFunction>(kInternetQueryOptionA)(handle, option, buffer,
+                                                                      bufferLength);
+}
+
+InternetBool CallInternetCombineUrlA(const char* baseUrl, const char* relativeUrl, char* buffer,
+                                     InternetDword* bufferLength, InternetDword flags) {
+  return BoundAs<InternetCombineUrlAFunction>(kInternetCombineUrlA)(baseUrl, relativeUrl, buffer,
+                                                                    bufferLength, flags);
 }
 
 }  // namespace lumaclip

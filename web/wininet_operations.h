@@ -1,5 +1,6 @@
 // The seven WinINet operations (ANSI forms) through which the request routine reaches the network,
-// declared with WinINet's own argument types so that the real "wininet.dll" and our own layers
+// and the three more through which a front end watches a request (status callback, the request's
+// address, combining addresses), declared with WinINet's own argument types so that the real "wininet.dll" and our own layers
 // fill the same table. Each entry is bound by name from the library on its first call and kept for
 // the run; a missing library or name ends the program with the fatal report.
 #pragma once
@@ -22,6 +23,21 @@ constexpr InternetDword kInternetOpenTypeDirect = 1;
 constexpr InternetDword kInternetOpenTypeProxy = 3;
 constexpr InternetDword kInternetServiceHttp = 3;
 constexpr InternetDword kHttpQueryRawHeadersCrlf = 22;
+constexpr InternetDword kHttpQueryContentType = 1;
+constexpr InternetDword kHttpQueryContentLength = 5;
+constexpr InternetDword kHttpQueryStatusCode = 19;
+constexpr InternetDword kHttpQueryStatusText = 20;
+constexpr InternetDword kHttpQueryCustom = 65535;
+constexpr InternetDword kHttpQueryFlagNumber = 0x20000000;
+
+constexpr InternetDword kInternetOptionUrl = 34;
+// Given to the status callback, with the new address as a zero-ended text, each time a redirect
+// is followed.
+constexpr InternetDword kInternetStatusRedirect = 110;
+// Keeps InternetCombineUrlA from percent-encoding the combined address.
+constexpr InternetDword kIcuNoEncode = 0x20000000;
+// InternetSetStatusCallbackA's failure result.
+inline const auto kInternetInvalidStatusCallback = reinterpret_cast<void*>(-1);
 
 constexpr InternetDword kInternetFlagReload = 0x80000000;
 constexpr InternetDword kInternetFlagNeedFile = 0x00000010;
@@ -56,6 +72,23 @@ using HttpQueryInfoAFunction = InternetBool(LUMACLIP_WINAPI*)(InternetHandle req
                                                               InternetDword* bufferLength,
                                                               InternetDword* index);
 using InternetCloseHandleFunction = InternetBool(LUMACLIP_WINAPI*)(InternetHandle handle);
+
+// Called on the requesting thread, for a request whose context is not 0.
+using InternetStatusCallback = void(LUMACLIP_WINAPI*)(InternetHandle handle, uintptr_t context,
+                                                      InternetDword status, void* information,
+                                                      InternetDword informationLength);
+// Returns the callback it replaces, or kInternetInvalidStatusCallback.
+using InternetSetStatusCallbackAFunction =
+    InternetStatusCallback(LUMACLIP_WINAPI*)(InternetHandle handle, InternetStatusCallback callback);
+using InternetQueryOptionAFunction = InternetBool(LUMACLIP_WINAPI*)(InternetHandle handle,
+                                                                    InternetDword option,
+                                                                    void* buffer,
+                                                                    InternetDword* bufferLength);
+using InternetCombineUrlAFunction = InternetBool(LUMACLIP_WINAPI*)(const char* baseUrl,
+                                                                   const char* relativeUrl,
+                                                                   char* buffer,
+                                                                   InternetDword* bufferLength,
+                                                                   InternetDword flags);
 }
 
 // How the platform loads a library and finds a function in it by name.
@@ -91,5 +124,13 @@ InternetBool CallInternetReadFile(InternetHandle file, void* buffer, InternetDwo
 InternetBool CallHttpQueryInfoA(InternetHandle request, InternetDword infoLevel, void* buffer,
                                 InternetDword* bufferLength, InternetDword* index);
 InternetBool CallInternetCloseHandle(InternetHandle handle);
+
+// Bound like the seven, on their first call; only the front ends that watch a request call them.
+InternetStatusCallback CallInternetSetStatusCallbackA(InternetHandle handle,
+                                                      InternetStatusCallback callback);
+InternetBool CallInternetQueryOptionA(InternetHandle handle, InternetDword option, void* buffer,
+                                      InternetDword* bufferLength);
+InternetBool CallInternetCombineUrlA(const char* baseUrl, const char* relativeUrl, char* buffer,
+                                     InternetDword* bufferLength, InternetDword flags);
 
 }  // namespace lumaclip

@@ -5,15 +5,13 @@
 #include "app/start_program.h"
 #include "platform/windows/win32_library_loader.h"
 #include "platform/windows/win32_window_toolkit.h"
-#include "text/fatal_report.h"
 #include "web/wininet_operations.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   using namespace lumaclip;
-  const WindowToolkit& toolkit = Win32WindowToolkit();
-  SetFatalReportSink({toolkit.showFatalReport, toolkit.endProcess});
+  // StartProgram installs the fatal report's sink, through the toolkit's message box.
   InstallLibraryLoader(Win32LibraryLoader());
-  const int32_t exitCode = StartProgram(toolkit);
+  const int32_t exitCode = StartProgram(Win32WindowToolkit());
   ReleaseBoundLibrary();
   return exitCode;
 }

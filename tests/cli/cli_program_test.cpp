@@ -177,7 +177,8 @@ TEST_F(CliProgram, PrintsOneLinePerLinkAndTellsFailuresApart) {
       {{Url("/s/empty")},
        "\n",
        1,
-       {"lumaclip-cli: " + Url("/s/empty") + ": the page could not be fetched (empty response)\n"}},
+       {"lumaclip-cli: " + Url("/s/empty") +
+        ": the page could not be fetched (empty response) (status 200 OK)\n"}},
       {{Url("/s/gone")}, "\n", 1, {"the page could not be fetched (empty response)"}},
       {{Refused("/s/ok")}, "\n", 1, {"the page could not be fetched (empty response)"}},
       // Redirects are followed, as the window does.
@@ -480,18 +481,16 @@ TEST_F(CliProgram, ShowsTheRedirectChainWhenVerbose) {
   EXPECT_EQ(run.out, Lines({"/v/ok.mp4", ""}));
   EXPECT_EQ(run.exitCode, 1);
   for (const std::string& line :
-       {"* link: " + Url("/s/redirect") + "\n",
-        "* GET " + Url("/s/redirect") + " -> HTTP/1.1 302 Found\n",
-        std::string("*   redirected to /s/hop\n"),
-        "* GET " + Url("/s/hop") + " -> HTTP/1.1 301 Moved Permanently\n",
-        "*   redirected to " + Url("/s/ok") + "\n",
-        "* GET " + Url("/s/ok") + " -> HTTP/1.1 200 OK\n", std::string("*   address: /v/ok.mp4\n"),
-        std::string("*   status: ok\n"), "* GET " + Url("/s/gone") + " -> HTTP/1.1 404 Not Found\n",
+       {"* link: " + Url("/s/redirect") + "\n* GET " + Url("/s/redirect") +
+            "\n*   redirected to " + Url("/s/hop") + "\n*   redirected to " + Url("/s/ok") +
+            "\n*   answer: 200 OK\n",
+        std::string("*   address: /v/ok.mp4\n"), std::string("*   status: ok\n"),
+        "* GET " + Url("/s/gone") + "\n*   answer: 404 Not Found\n",
         std::string("*   status: empty-response (the page could not be fetched (empty response): "
-                    "HTTP/1.1 404 Not Found)\n")}) {
+                    "status 404 Not Found)\n")}) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line << "\nin:\n" << run.err;
   }
-  // The first exchange is the very request the plain path makes.
+  // The exchanges are the very requests the plain path makes.
   const std::vector<RecordedRequest> verbose = server_->Requests();
   ASSERT_EQ(Cli({Url("/s/redirect")}).exitCode, 0);
   const std::vector<RecordedRequest> plain = server_->Requests();
@@ -526,13 +525,14 @@ TEST_F(CliProgram, FollowsTheSameRulesOverHttps) {
   ProgramRun run = Cli({"--check", "--absolute", secure.SecureUrl("/s/ok")}, options);
   EXPECT_EQ(run.out, secure.SecureUrl("/v/ok.mp4") + "\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  // https -> http is refused by the request layer, and by the traced request alike.
+  // https -> http is refused by the request layer, with --verbose too.
   run = Cli({secure.SecureUrl("/s/downgrade")}, options);
   EXPECT_EQ(run.out, "\n");
   EXPECT_NE(run.err.find("the page could not be fetched (empty response)"), std::string::npos);
   run = Cli({"--verbose", secure.SecureUrl("/s/downgrade")}, options);
   EXPECT_EQ(run.out, "\n");
-  EXPECT_NE(run.err.find("*   a redirect from https to http is refused\n"), std::string::npos)
+  EXPECT_NE(run.err.find("* GET " + secure.SecureUrl("/s/downgrade") + "\n*   no answer\n"),
+            std::string::npos)
       << run.err;
   // An untrusted certificate gives no page.
   run = Cli({secure.SecureUrl("/s/ok")});
@@ -686,7 +686,9 @@ TEST_F(CliProgram, FetchPostsRedirectsAndUsesAProxy) {
   EXPECT_EQ(run.out, "see /next");
   EXPECT_NE(Canonical(run.err).at(0).find(R"("location":"/next")"), std::string::npos) << run.err;
   run = Cli({"fetch", "--verbose", Url("/f/moved")});
-  EXPECT_EQ(run.err, "* HTTP/1.1 404 Not Found\n") << "the redirect to /next was followed";
+  EXPECT_EQ(run.err, "* request " + Url("/f/moved") + "\n*   redirected to " + Url("/next") +
+                         "\n*   answer: 404 Not Found\n")
+      << "the redirect to /next was followed";
 
   const std::string port = std::to_string(server_->Port());
   run = Cli({"fetch", "--proxy", "127.0.0.1:" + port, "http://proxied.test/a"});

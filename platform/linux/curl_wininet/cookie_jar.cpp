@@ -7,31 +7,14 @@
 #include <algorithm>
 #include <array>
 
+#include "text/ascii.h"
+
 namespace lumaclip::curl_wininet {
 namespace {
 
 constexpr size_t kMaxCookieBytes = 4096;
 constexpr size_t kMaxCookiesPerDomain = 50;
 constexpr size_t kMaxCookies = 3000;
-
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerCopy(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = Lower(c);
-  return lower;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -51,10 +34,10 @@ bool IsIpAddress(std::string_view host) {
 
 // Whether `host` is `domain` or one of its subdomains.
 bool DomainCovers(std::string_view domain, std::string_view host) {
-  if (EqualNoCase(domain, host)) return true;
+  if (ascii::EqualIgnoringCase(domain, host)) return true;
   if (host.size() <= domain.size() || IsIpAddress(host)) return false;
   return host[host.size() - domain.size() - 1] == '.' &&
-         EqualNoCase(host.substr(host.size() - domain.size()), domain);
+         ascii::EqualIgnoringCase(host.substr(host.size() - domain.size()), domain);
 }
 
 std::string_view PathOnly(std::string_view path) {
@@ -111,7 +94,7 @@ int MonthOf(std::string_view token) {
                                                           "jul", "aug", "sep", "oct", "nov", "dec"};
   if (token.size() < 3) return 0;
   for (size_t i = 0; i < kMonths.size(); ++i) {
-    if (StartsWithNoCase(token, kMonths[i])) return static_cast<int>(i) + 1;
+    if (ascii::StartsWithIgnoringCase(token, kMonths[i])) return static_cast<int>(i) + 1;
   }
   return 0;
 }
@@ -170,7 +153,7 @@ void CookieJar::Store(std::string_view host, std::string_view requestPath,
   cookie.name = std::string(Trim(pair.substr(0, equals)));
   cookie.value = std::string(Trim(pair.substr(equals + 1)));
   if (cookie.name.empty()) return;
-  cookie.domain = LowerCopy(host);
+  cookie.domain = ascii::LowerCopy(host);
   cookie.path = DefaultPath(requestPath);
 
   bool expired = false;
@@ -185,31 +168,31 @@ void CookieJar::Store(std::string_view host, std::string_view requestPath,
     const std::string_view value = attributeEquals == std::string_view::npos
                                        ? std::string_view()
                                        : Trim(attribute.substr(attributeEquals + 1));
-    if (EqualNoCase(key, "domain") && !value.empty()) {
+    if (ascii::EqualIgnoringCase(key, "domain") && !value.empty()) {
       std::string_view domain = value;
       if (domain.front() == '.') domain.remove_prefix(1);
-      const bool sameHost = EqualNoCase(domain, host);
+      const bool sameHost = ascii::EqualIgnoringCase(domain, host);
       if (!sameHost &&
           (domain.find('.') == std::string_view::npos || !DomainCovers(domain, host))) {
         return;
       }
-      cookie.domain = LowerCopy(domain);
-    } else if (EqualNoCase(key, "path")) {
+      cookie.domain = ascii::LowerCopy(domain);
+    } else if (ascii::EqualIgnoringCase(key, "path")) {
       if (!value.empty() && value.front() == '/') cookie.path = std::string(value);
-    } else if (EqualNoCase(key, "expires")) {
+    } else if (ascii::EqualIgnoringCase(key, "expires")) {
       if (const std::optional<std::time_t> expires = ParseCookieDate(value)) {
         cookie.expires = expires;
         expired = *expires <= now;
       }
-    } else if (EqualNoCase(key, "secure")) {
+    } else if (ascii::EqualIgnoringCase(key, "secure")) {
       cookie.secure = true;
     }
   }
 
   std::lock_guard<std::mutex> lock(mutex_);
   std::erase_if(cookies_, [&](const Cookie& stored) {
-    return stored.domain == cookie.domain && EqualNoCase(stored.path, cookie.path) &&
-           EqualNoCase(stored.name, cookie.name);
+    return stored.domain == cookie.domain && ascii::EqualIgnoringCase(stored.path, cookie.path) &&
+           ascii::EqualIgnoringCase(stored.name, cookie.name);
   });
   if (expired) return;
   // Room is made by dropping the oldest cookies, of the same domain first.
@@ -232,7 +215,7 @@ std::string CookieJar::CookieLine(std::string_view host, std::string_view reques
                 [&](const Cookie& stored) { return stored.expires && *stored.expires <= now; });
   for (const Cookie& cookie : cookies_) {
     if (!DomainCovers(cookie.domain, host)) continue;
-    if (!StartsWithNoCase(path, cookie.path)) continue;
+    if (!ascii::StartsWithIgnoringCase(path, cookie.path)) continue;
     if (cookie.secure && !secure) continue;
     chosen.push_back(&cookie);
   }

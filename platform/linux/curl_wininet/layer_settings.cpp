@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "text/ascii.h"
+
 namespace lumaclip::curl_wininet {
 namespace {
 
@@ -33,15 +35,6 @@ bool IsNumericAddress(std::string_view host) {
   return ipv4 || host.find(':') != std::string_view::npos;
 }
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 }  // namespace
 
 LayerSettings ReadLayerSettings() {
@@ -64,14 +57,14 @@ LayerSettings ReadLayerSettings() {
 }
 
 bool MayResolve(const LayerSettings& settings, std::string_view host, unsigned port) {
-  if (!settings.resolveListOnly || IsNumericAddress(host) || EqualNoCase(host, "localhost")) {
+  if (!settings.resolveListOnly || IsNumericAddress(host) || ascii::EqualIgnoringCase(host, "localhost")) {
     return true;
   }
   const std::string prefix = std::string(host) + ":" + std::to_string(port) + ":";
   return std::any_of(settings.resolve.begin(), settings.resolve.end(),
                      [&](const std::string& entry) {
                        return entry.size() > prefix.size() &&
-                              EqualNoCase(std::string_view(entry).substr(0, prefix.size()), prefix);
+                              ascii::EqualIgnoringCase(std::string_view(entry).substr(0, prefix.size()), prefix);
                      });
 }
 

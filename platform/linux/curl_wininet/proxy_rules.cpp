@@ -6,18 +6,10 @@
 
 #include "platform/linux/curl_wininet/request_target.h"
 
+#include "text/ascii.h"
+
 namespace lumaclip::curl_wininet {
 namespace {
-
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerCopy(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = Lower(c);
-  return lower;
-}
 
 std::vector<std::string_view> SplitEntries(std::string_view list) {
   std::vector<std::string_view> entries;
@@ -50,7 +42,7 @@ std::optional<ProxyServer> ParseServer(std::string_view text) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
     host = host.substr(1, host.size() - 2);
   }
-  server.host = LowerCopy(host);
+  server.host = ascii::LowerCopy(host);
   if (!IsReachableHostName(server.host)) return std::nullopt;
   return server;
 }
@@ -80,21 +72,21 @@ ProxyRules ParseProxyRules(std::string_view proxyList, std::string_view bypassLi
       if (!anyScheme) anyScheme = ParseServer(entry);
       continue;
     }
-    const std::string scheme = LowerCopy(entry.substr(0, equals));
+    const std::string scheme = ascii::LowerCopy(entry.substr(0, equals));
     const std::string_view server = entry.substr(equals + 1);
     if (scheme == "http" && !rules.http && !server.empty()) rules.http = ParseServer(server);
     if (scheme == "https" && !rules.https && !server.empty()) rules.https = ParseServer(server);
   }
   if (!rules.http) rules.http = anyScheme;
   if (!rules.https) rules.https = anyScheme;
-  for (std::string_view entry : SplitEntries(bypassList)) rules.bypass.push_back(LowerCopy(entry));
+  for (std::string_view entry : SplitEntries(bypassList)) rules.bypass.push_back(ascii::LowerCopy(entry));
   return rules;
 }
 
 std::optional<ProxyServer> ProxyFor(const ProxyRules& rules, bool secure, std::string_view host) {
   const std::optional<ProxyServer>& proxy = secure ? rules.https : rules.http;
   if (!proxy) return std::nullopt;
-  const std::string lowerHost = LowerCopy(host);
+  const std::string lowerHost = ascii::LowerCopy(host);
   if (IsLoopback(lowerHost)) return std::nullopt;
   for (const std::string& entry : rules.bypass) {
     if (MatchesBypassEntry(entry, lowerHost)) return std::nullopt;

@@ -3,12 +3,10 @@
 
 #include <algorithm>
 
+#include "text/ascii.h"
+
 namespace lumaclip::curl_wininet {
 namespace {
-
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string_view StripSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -19,8 +17,7 @@ std::string_view StripSpaces(std::string_view text) {
 }  // namespace
 
 bool SameHeaderName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
+  return ascii::EqualIgnoringCase(a, b);
 }
 
 void RequestHeaders::AddIfNew(std::string_view name, std::string_view value) {

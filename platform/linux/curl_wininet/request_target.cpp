@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
+#include "platform/linux/curl_wininet/url_reference.h"
+#include "text/ascii.h"
+
 namespace lumaclip::curl_wininet {
 namespace {
-
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool IsAlpha(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -21,49 +20,10 @@ bool IsHex(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-std::string_view TrimSpaces(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 bool IsIpv6(std::string_view host) {
   return host.find(':') != std::string_view::npos &&
          std::all_of(host.begin(), host.end(),
                      [](char c) { return IsHex(c) || c == ':' || c == '.'; });
-}
-
-std::string RemoveDotSegments(std::string_view path) {
-  std::string input(path);
-  std::string output;
-  const auto dropLastSegment = [&output] {
-    const size_t slash = output.rfind('/');
-    output.erase(slash == std::string::npos ? 0 : slash);
-  };
-  while (!input.empty()) {
-    if (input.starts_with("../")) {
-      input.erase(0, 3);
-    } else if (input.starts_with("./")) {
-      input.erase(0, 2);
-    } else if (input.starts_with("/./")) {
-      input.erase(0, 2);
-    } else if (input == "/.") {
-      input = "/";
-    } else if (input.starts_with("/../")) {
-      input.erase(0, 3);
-      dropLastSegment();
-    } else if (input == "/..") {
-      input = "/";
-      dropLastSegment();
-    } else if (input == "." || input == "..") {
-      input.clear();
-    } else {
-      const size_t next = input.find('/', input.front() == '/' ? 1 : 0);
-      output.append(input, 0, next);
-      input.erase(0, next);
-    }
-  }
-  return output.empty() ? std::string("/") : output;
 }
 
 // Keeps the bytes of a request target that may stand in a request line.
@@ -89,6 +49,7 @@ std::string NormalisePathAndQuery(std::string_view reference) {
   reference = reference.substr(0, reference.find('#'));
   const size_t question = reference.find('?');
   std::string path = RemoveDotSegments(reference.substr(0, question));
+  if (path.empty()) path = "/";
   if (question != std::string_view::npos) path.append(reference.substr(question));
   return EncodeUnsafeBytes(path);
 }
@@ -112,7 +73,7 @@ bool ParseAuthority(std::string_view authority, bool secure, std::string& host, 
     host = std::string(authority.substr(0, colon));
     if (colon != std::string_view::npos) portText = authority.substr(colon + 1);
   }
-  for (char& c : host) c = Lower(c);
+  host = ascii::LowerCopy(host);
   port = DefaultPort(secure);
   if (!portText.empty()) {
     uint32_t value = 0;
@@ -163,53 +124,33 @@ std::string RequestPathFromObjectName(std::string_view objectName) {
   return path;
 }
 
+std::string TargetUrl(const RequestTarget& target) {
+  return std::string(target.secure ? "https://" : "http://") + HostHeaderValue(target) +
+         target.path;
+}
+
 ResolvedLocation ResolveLocation(const RequestTarget& base, std::string_view location) {
-  location = TrimSpaces(location);
+  location = ascii::TrimBlanks(location);
   ResolvedLocation resolved;
   if (location.empty()) return resolved;
-  RequestTarget target = base;
-
-  size_t schemeEnd = 0;
-  while (schemeEnd < location.size() &&
-         (IsAlpha(location[schemeEnd]) ||
-          (schemeEnd > 0 && (IsDigit(location[schemeEnd]) || location[schemeEnd] == '+' ||
-                             location[schemeEnd] == '-' || location[schemeEnd] == '.')))) {
-    ++schemeEnd;
+  const std::optional<std::string> next = CombineUrl(TargetUrl(base), location);
+  if (!next) return resolved;
+  const UrlParts parts = SplitUrl(*next);
+  const std::string scheme = ascii::LowerCopy(parts.scheme.value_or(""));
+  if (scheme != "http" && scheme != "https") {
+    resolved.kind = LocationKind::kOtherScheme;
+    return resolved;
   }
-  std::string_view rest = location;
-  if (schemeEnd > 0 && schemeEnd < location.size() && location[schemeEnd] == ':') {
-    std::string scheme(location.substr(0, schemeEnd));
-    for (char& c : scheme) c = Lower(c);
-    if (scheme != "http" && scheme != "https") {
-      resolved.kind = LocationKind::kOtherScheme;
-      return resolved;
-    }
-    target.secure = scheme == "https";
-    rest = location.substr(schemeEnd + 1);
-    if (!rest.starts_with("//")) return resolved;
+  RequestTarget target;
+  target.secure = scheme == "https";
+  if (!parts.authority ||
+      !ParseAuthority(*parts.authority, target.secure, target.host, target.port)) {
+    return resolved;
   }
-  if (rest.starts_with("//")) {
-    rest.remove_prefix(2);
-    const size_t end = rest.find_first_of("/?#");
-    const std::string_view authority = rest.substr(0, end);
-    if (!ParseAuthority(authority, target.secure, target.host, target.port)) return resolved;
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
-    target.path = NormalisePathAndQuery(
-        rest.empty() || rest.front() != '/' ? "/" + std::string(rest) : std::string(rest));
-  } else if (rest.front() == '/') {
-    target.path = NormalisePathAndQuery(rest);
-  } else if (rest.front() == '?') {
-    const std::string_view basePath = std::string_view(base.path).substr(0, base.path.find('?'));
-    target.path = NormalisePathAndQuery(std::string(basePath) + std::string(rest));
-  } else if (rest.front() == '#') {
-    target.path = base.path;
-  } else {
-    const std::string_view basePath = std::string_view(base.path).substr(0, base.path.find('?'));
-    const size_t slash = basePath.rfind('/');
-    const std::string directory(slash == std::string_view::npos ? std::string_view("/")
-                                                                : basePath.substr(0, slash + 1));
-    target.path = NormalisePathAndQuery(directory + std::string(rest));
-  }
+  std::string pathAndQuery(parts.path);
+  if (parts.query) pathAndQuery.append("?").append(*parts.query);
+  target.path = NormalisePathAndQuery(pathAndQuery.starts_with("/") ? pathAndQuery
+                                                                    : "/" + pathAndQuery);
   resolved.kind = LocationKind::kFollow;
   resolved.target = std::move(target);
   return resolved;

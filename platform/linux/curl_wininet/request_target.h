@@ -31,6 +31,10 @@ bool IsReachableHostName(std::string_view host);
 // path resolved, and spaces and control bytes percent-encoded.
 std::string RequestPathFromObjectName(std::string_view objectName);
 
+// The address a request of `target` asks for: "http://host[:port]/path?query" (or https), the port
+// only when it is not the scheme's default.
+std::string TargetUrl(const RequestTarget& target);
+
 enum class LocationKind { kFollow, kOtherScheme, kInvalid };
 
 struct ResolvedLocation {

@@ -1,4 +1,4 @@
-// The seven WinINet operations, exported by name from liblumaclip_wininet.so with WinINet's own
+// The WinINet operations, exported by name from liblumaclip_wininet.so with WinINet's own
 // signatures. Nothing else leaves the library, and no exception crosses this boundary: a failure
 // of any kind is the operation's failure result (a null handle or FALSE).
 #include <type_traits>
@@ -30,7 +30,7 @@ LUMACLIP_EXPORT InternetHandle InternetConnectA(InternetHandle session, const ch
                                                 const char* password, InternetDword service,
                                                 InternetDword flags, uintptr_t context) {
   try {
-    return layer::OpenConnection(session, serverName, serverPort, service);
+    return layer::OpenConnection(session, serverName, serverPort, service, context);
   } catch (...) {
     return nullptr;
   }
@@ -41,7 +41,8 @@ LUMACLIP_EXPORT InternetHandle HttpOpenRequestA(InternetHandle connection, const
                                                 const char* referrer, const char** acceptTypes,
                                                 InternetDword flags, uintptr_t context) {
   try {
-    return layer::OpenRequest(connection, verb, objectName, version, referrer, acceptTypes, flags);
+    return layer::OpenRequest(connection, verb, objectName, version, referrer, acceptTypes, flags,
+                              context);
   } catch (...) {
     return nullptr;
   }
@@ -84,6 +85,35 @@ LUMACLIP_EXPORT InternetBool InternetCloseHandle(InternetHandle handle) {
   }
 }
 
+LUMACLIP_EXPORT lumaclip::InternetStatusCallback InternetSetStatusCallbackA(
+    InternetHandle handle, lumaclip::InternetStatusCallback callback) {
+  try {
+    return layer::SetStatusCallback(handle, callback);
+  } catch (...) {
+    return reinterpret_cast<lumaclip::InternetStatusCallback>(
+        lumaclip::kInternetInvalidStatusCallback);
+  }
+}
+
+LUMACLIP_EXPORT InternetBool InternetQueryOptionA(InternetHandle handle, InternetDword option,
+                                                  void* buffer, InternetDword* bufferLength) {
+  try {
+    return layer::QueryOption(handle, option, buffer, bufferLength) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+LUMACLIP_EXPORT InternetBool InternetCombineUrlA(const char* baseUrl, const char* relativeUrl,
+                                                 char* buffer, InternetDword* bufferLength,
+                                                 InternetDword flags) {
+  try {
+    return layer::CombineAddresses(baseUrl, relativeUrl, buffer, bufferLength, flags) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
 }  // extern "C"
 
 // The exports must keep the exact types of the table that binds them.
@@ -95,3 +125,9 @@ static_assert(std::is_same_v<decltype(&InternetReadFile), lumaclip::InternetRead
 static_assert(std::is_same_v<decltype(&HttpQueryInfoA), lumaclip::HttpQueryInfoAFunction>);
 static_assert(
     std::is_same_v<decltype(&InternetCloseHandle), lumaclip::InternetCloseHandleFunction>);
+static_assert(std::is_same_v<decltype(&InternetSetStatusCallbackA),
+                             lumaclip::InternetSetStatusCallbackAFunction>);
+static_assert(
+    std::is_same_v<decltype(&InternetQueryOptionA), lumaclip::InternetQueryOptionAFunction>);
+static_assert(
+    std::is_same_v<decltype(&InternetCombineUrlA), lumaclip::InternetCombineUrlAFunction>);

@@ -1,4 +1,4 @@
-// Reference resolution on arbitrary addresses (the input split at its first zero byte into a base
+// Reference resolution (redirects, InternetCombineUrlA) on arbitrary addresses (the input split at its first zero byte into a base
 // and a reference): a base with a scheme always gives a result, the result keeps the scheme of
 // the reference or else of the base, holds no "." or ".." path segment, and resolves to itself.
 #include <cstddef>
@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/address_resolution.h"
+#include "platform/linux/curl_wininet/url_reference.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view reference =
       zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1);
 
-  const bool baseIsWeb = lumaclip::cli::IsWebAddress(base);
-  const std::optional<std::string> result = lumaclip::cli::ResolveAddress(base, reference);
+  const bool baseIsWeb = lumaclip::ascii::StartsWithIgnoringCase(base, "http://") ||
+                         lumaclip::ascii::StartsWithIgnoringCase(base, "https://");
+  const std::optional<std::string> result = lumaclip::curl_wininet::CombineUrl(base, reference);
   if (baseIsWeb) Require(result.has_value());
   if (!result) return 0;
   const std::string_view path = PathOf(*result);
@@ -46,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // A result without spaces or control bytes is its own resolution.
   bool plain = true;
   for (char c : *result) plain = plain && static_cast<unsigned char>(c) > 0x20;
-  if (plain && baseIsWeb) Require(lumaclip::cli::ResolveAddress(*result, *result) == *result);
+  if (plain && baseIsWeb) Require(lumaclip::curl_wininet::CombineUrl(*result, *result) == *result);
   return 0;
 }

@@ -1,15 +1,15 @@
-// Reference resolution for the addresses share pages give, with the examples of RFC 3986
-// section 5.4 as the yardstick.
-#include "cli/address_resolution.h"
+// Reference resolution (redirects, InternetCombineUrlA), with the examples of RFC 3986 section
+// 5.4 as the yardstick.
+#include "platform/linux/curl_wininet/url_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace lumaclip::cli {
+namespace lumaclip::curl_wininet {
 namespace {
 
-TEST(AddressResolution, FollowsTheStandardExamples) {
+TEST(UrlReference, FollowsTheStandardExamples) {
   const std::string base = "http://a/b/c/d;p?q";
   const struct {
     std::string reference;
@@ -46,11 +46,11 @@ TEST(AddressResolution, FollowsTheStandardExamples) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reference);
-    EXPECT_EQ(ResolveAddress(base, c.reference), c.target);
+    EXPECT_EQ(CombineUrl(base, c.reference), c.target);
   }
 }
 
-TEST(AddressResolution, ReadsAddressesAsSharePagesWriteThem) {
+TEST(UrlReference, ReadsAddressesAsSharePagesWriteThem) {
   const struct {
     std::string base;
     std::string reference;
@@ -62,8 +62,6 @@ TEST(AddressResolution, ReadsAddressesAsSharePagesWriteThem) {
       {"http://127.0.0.1:8080/p/index.html", "clip.mp4", "http://127.0.0.1:8080/p/clip.mp4"},
       {"http://h.test", "v.mp4", "http://h.test/v.mp4"},
       {"http://h.test/a/", "http://other.test/v.mp4", "http://other.test/v.mp4"},
-      // Spaces and line ends around or inside the reference, as a browser drops them.
-      {"http://h.test/a/", "  /v/\nclip.mp4\t ", "http://h.test/v/clip.mp4"},
       // Entities are not decoded: "&amp;" stays as the page wrote it.
       {"http://h.test/", "/v.mp4?a=1&amp;b=2", "http://h.test/v.mp4?a=1&amp;b=2"},
       // A first segment with ":" that is no scheme name is a path.
@@ -76,21 +74,14 @@ TEST(AddressResolution, ReadsAddressesAsSharePagesWriteThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base + " + " + c.reference);
-    EXPECT_EQ(ResolveAddress(c.base, c.reference), c.target);
+    EXPECT_EQ(CombineUrl(c.base, c.reference), c.target);
   }
 }
 
-TEST(AddressResolution, TellsWebAddressesAndDropsFragments) {
-  EXPECT_TRUE(IsWebAddress("http://a"));
-  EXPECT_TRUE(IsWebAddress("HTTPS://a"));
-  EXPECT_FALSE(IsWebAddress("ftp://a"));
-  EXPECT_FALSE(IsWebAddress("/v.mp4"));
-  EXPECT_FALSE(IsWebAddress("http:/a"));
-  EXPECT_EQ(AsWebAddress("h.test:81/x"), "http://h.test:81/x");
-  EXPECT_EQ(AsWebAddress("Https://h.test/"), "Https://h.test/");
-  EXPECT_EQ(WithoutFragment("http://a/v.mp4#t=3"), "http://a/v.mp4");
-  EXPECT_EQ(WithoutFragment("http://a/v.mp4"), "http://a/v.mp4");
+TEST(UrlReference, KeepsDotSegmentsOnRequest) {
+  EXPECT_EQ(CombineUrl("http://a/b/c", "./d/../e", true), "http://a/b/./d/../e");
+  EXPECT_EQ(CombineUrl("http://a/b/c", "./d/../e"), "http://a/b/e");
 }
 
 }  // namespace
-}  // namespace lumaclip::cli
+}  // namespace lumaclip::curl_wininet
