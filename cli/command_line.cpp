@@ -5,6 +5,8 @@
 
 #include <charconv>
 
+#include "text/ascii.h"
+
 #ifndef LUMACLIP_VERSION
 #define LUMACLIP_VERSION "0"
 #endif
@@ -304,9 +306,7 @@ std::optional<int64_t> ParseByteCount(std::string_view text) {
   if (!text.empty()) {
     const char last = text.back();
     const std::string_view units = "KMG";
-    const std::size_t at = units.find(last == 'k' || last == 'm' || last == 'g'
-                                          ? static_cast<char>(last - 'a' + 'A')
-                                          : last);
+    const std::size_t at = units.find(ascii::LowerCopy(std::string(1, last)) == std::string(1, last) ? static_cast<char>(last - 'a' + 'A') : last);
     if (at != std::string_view::npos) {
       unit = int64_t{1} << (10 * (at + 1));
       text.remove_suffix(1);
@@ -344,17 +344,8 @@ std::optional<int64_t> ParseSeconds(std::string_view text) {
 }
 
 std::optional<int32_t> ParseMethod(std::string_view text) {
-  auto equalsIgnoringCase = [&](std::string_view word) {
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      char c = text[i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != word[i]) return false;
-    }
-    return true;
-  };
-  if (equalsIgnoringCase("GET")) return 0;
-  if (equalsIgnoringCase("POST")) return 1;
+  if (ascii::EqualIgnoringCase(text, "GET")) return 0;
+  if (ascii::EqualIgnoringCase(text, "POST")) return 1;
   int32_t value = 0;
   const char* end = text.data() + text.size();
   auto [stop, problem] = std::from_chars(text.data(), end, value);

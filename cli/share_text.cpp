@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "text/ascii.h"
+
 namespace lumaclip::cli {
 namespace {
 
@@ -13,16 +15,12 @@ bool EndsAddress(unsigned char byte) {
          byte == '>' || byte == '`';
 }
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The length of "http://" or "https://" at `at`, or 0.
 std::size_t SchemeLength(std::string_view text, std::size_t at) {
   for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
     if (text.size() - at < scheme.size()) continue;
     bool same = true;
-    for (std::size_t i = 0; i < scheme.size() && same; ++i) same = Lower(text[at + i]) == scheme[i];
+    for (std::size_t i = 0; i < scheme.size() && same; ++i) same = ascii::Lower(text[at + i]) == scheme[i];
     if (same) return scheme.size();
   }
   return 0;
@@ -54,7 +52,7 @@ std::string_view TrimTrailingPunctuation(std::string_view address, std::size_t s
 
 std::optional<std::string_view> ExtractLink(std::string_view shareText) {
   for (std::size_t at = 0; at < shareText.size(); ++at) {
-    if (Lower(shareText[at]) != 'h') continue;
+    if (ascii::Lower(shareText[at]) != 'h') continue;
     const std::size_t schemeLength = SchemeLength(shareText, at);
     if (schemeLength == 0) continue;
     std::size_t end = at + schemeLength;

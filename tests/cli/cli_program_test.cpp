@@ -702,5 +702,61 @@ TEST_F(CliProgram, FetchPostsRedirectsAndUsesAProxy) {
   EXPECT_EQ(run.err, "lumaclip-cli: " + Refused("/a") + ": no response\n");
 }
 
+
+// Every way of asking for a page makes the same requests: the request library follows the
+// redirects, whatever the command shows of them.
+TEST_F(CliProgram, EveryModeMakesTheSameRequestsAlongARedirectChain) {
+  const struct {
+    int status;
+    std::string location;
+  } chains[] = {
+      {301, "http://127.0.0.1:{port}/c/final"},  // absolute
+      {302, "/c/final"},                           // absolute path
+      {303, "final?x=1"},                          // relative path
+      {307, "?x=2"},                               // query only
+      {308, "//127.0.0.1:{port}/c/final"},         // network path
+      {302, "/c/final#t=3"},                       // with a fragment, never sent
+      {301, "http://127.0.0.1:{port}?x=1"},        // no path, a query
+      {302, "http://127.0.0.1:{port}"},            // host and port only
+      {303, "./a/../b/./../final"},                // dot segments
+  };
+  std::string routes = "{\"/c/final\": " + Reply(200, Page("/v/ok.jpg")) +
+                       ", \"/c/final?x=1\": " + Reply(200, Page("/v/ok.jpg")) +
+                       ", \"/c/start?x=2\": " + Reply(200, Page("/v/ok.jpg")) +
+                       ", \"/?x=1\": " + Reply(200, Page("/v/ok.jpg")) +
+                       ", \"/\": " + Reply(200, Page("/v/ok.jpg")) +
+                       ", \"HEAD /v/ok.mp4\": " + Reply(200, "");
+  for (const auto& chain : chains) {
+    routes += ", \"/c/start\": " +
+              Reply(chain.status, "", "[[\"Location\", " + JsonString(chain.location) + "]]");
+    TestServer server(routes + "}");
+    ASSERT_TRUE(server.Started());
+    const std::string start = server.Url("/c/start");
+    SCOPED_TRACE(chain.location);
+    const auto requestsOf = [&](std::vector<std::string> arguments) {
+      const std::size_t before = server.Requests().size();
+      const ProgramRun run = Cli(std::move(arguments));
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      std::vector<std::string> made;
+      for (const RecordedRequest& request : server.Requests()) made.push_back(request.bytes);
+      made.erase(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(before));
+      return made;
+    };
+    const std::vector<std::string> plain = requestsOf({start});
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[0].substr(0, plain[0].find("\r\n")), "GET /c/start HTTP/1.1");
+    EXPECT_EQ(plain[1].find('#'), std::string::npos) << plain[1];
+    EXPECT_EQ(requestsOf({"--verbose", start}), plain);
+    EXPECT_EQ(requestsOf({"--absolute", start}), plain);
+    EXPECT_EQ(requestsOf({"fetch", "-o", "/dev/null", start}), plain);
+    std::vector<std::string> checked = requestsOf({"--check", start});
+    ASSERT_EQ(checked.size(), 3u);
+    EXPECT_TRUE(checked[2].starts_with("HEAD /v/ok.mp4 HTTP/1.1\r\n"));
+    checked.pop_back();
+    EXPECT_EQ(checked, plain);
+    routes.erase(routes.rfind(", \"/c/start\""));
+  }
+}
+
 }  // namespace
 }  // namespace lumaclip::testing
