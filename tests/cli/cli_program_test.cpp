@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,9 @@ std::string Routes() {
       {"/s/relative/index", Reply(200, Page("clip.jpg"))},
       {"/s/dead-video", Reply(200, Page("http://127.0.0.1:{refused}/v.jpg"))},
       {"/s/controls", Reply(200, Page("/v/a\r\n\x1b[2Jb.jpg"))},
+      {"/s/c1-controls", Reply(200, Page("/v/a\xC2\x9B" "2Jb\xC2\xA0" "c.jpg"))},
+      {"/s/big", Reply(200, Page("/v/big.jpg") + std::string(4096, ' '))},
+      {"/s/drip", Reply(200, Page("/v/drip.jpg"), "[]", R"(,"stall_after":10,"stall_seconds":20)")},
       {"/s/ftp-video", Reply(200, Page("ftp://h.test/v.jpg"))},
       {"HEAD /v/ok.mp4",
        Reply(200, "", R"([["Content-Type", "video/mp4"]])", R"(,"content_length":123456)")},
@@ -190,8 +194,10 @@ TEST_F(CliProgram, PrintsOneLinePerLinkAndTellsFailuresApart) {
        Lines({"/v/ok.mp4", "", "", "/v/ok.mp4"}),
        1,
        {"no video address", "empty response"}},
-      // Control bytes in the address cannot break the line or reach the terminal.
+      // Control bytes in the address cannot break the line or reach the terminal, nor can C1
+      // controls (U+009B starts a terminal sequence); other characters stay.
       {{Url("/s/controls")}, Lines({"/v/a%0D%0A%1B[2Jb.mp4"}), 0, {}},
+      {{Url("/s/c1-controls")}, Lines({"/v/a%C2%9B2Jb\xC2\xA0" "c.mp4"}), 0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.links.front());
@@ -702,6 +708,61 @@ TEST_F(CliProgram, FetchPostsRedirectsAndUsesAProxy) {
   EXPECT_EQ(run.err, "lumaclip-cli: " + Refused("/a") + ": no response\n");
 }
 
+
+// What a hostile page, server or shell can do to a run: it fails one link, or the run, clearly.
+TEST_F(CliProgram, KeepsItsPromisesUnderHostileConditions) {
+  // A page over the limit fails its link alone; the batch goes on.
+  ProgramRun run = Cli({"--max-page-size", "1K", "--json", Url("/s/big"), Url("/s/ok")});
+  EXPECT_EQ(run.exitCode, 1);
+  const std::vector<std::string> objects = Canonical(run.out);
+  ASSERT_EQ(objects.size(), 2u) << run.out;
+  EXPECT_NE(objects[0].find(R"("status":"page-too-large")"), std::string::npos) << objects[0];
+  EXPECT_NE(objects[1].find(R"("status":"ok")"), std::string::npos) << objects[1];
+  EXPECT_NE(run.err.find("larger than --max-page-size"), std::string::npos) << run.err;
+
+  // A server that stops sending holds a link no longer than its time-out.
+  const auto started = std::chrono::steady_clock::now();
+  run = Cli({"--timeout", "1", "--json", Url("/s/drip"), Url("/s/ok")});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  EXPECT_EQ(run.exitCode, 1);
+  ASSERT_EQ(Canonical(run.out).size(), 2u) << run.out;
+  EXPECT_NE(Canonical(run.out)[0].find(R"("status":"timed-out")"), std::string::npos) << run.out;
+  EXPECT_NE(Canonical(run.out)[1].find(R"("status":"ok")"), std::string::npos) << run.out;
+
+  // Standard output closed at start: the address cannot be written, and the program says so.
+  RunOptions closedOutput;
+  closedOutput.closeOutput = true;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{Url("/s/ok")}, {"-j", "4", Url("/s/ok"), Url("/s/ok")},
+        {"fetch", Url("/s/ok")}}) {
+    SCOPED_TRACE(arguments.front());
+    run = Cli(arguments, closedOutput);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.err.find("standard output: Bad file descriptor"), std::string::npos) << run.err;
+  }
+
+  // Standard input that cannot be read is not empty input.
+  RunOptions folder;
+  folder.inputPath = fs::temp_directory_path().string();
+  run = Cli({"-"}, folder);
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_NE(run.err.find("standard input: Is a directory"), std::string::npos) << run.err;
+  RunOptions closedInput;
+  closedInput.closeInput = true;
+  run = Cli({"-"}, closedInput);
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_NE(run.err.find("standard input: Bad file descriptor"), std::string::npos) << run.err;
+
+  // A reader that goes away (`| head -n 1`) ends the run quietly with 3, not by a signal.
+  RunOptions gone;
+  gone.outputReaderGone = true;
+  run = Cli({Url("/s/ok"), Url("/s/ok")}, gone);
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.err, "");
+  run = Cli({"fetch", Url("/s/ok")}, gone);
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.err, "");
+}
 
 // Every way of asking for a page makes the same requests: the request library follows the
 // redirects, whatever the command shows of them.

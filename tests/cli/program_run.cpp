@@ -64,9 +64,18 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const RunOption
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(
-      &actions, options.inputIsTerminal ? inputTerminal.slave : input[0], STDIN_FILENO);
-  if (options.outputPath.empty()) {
+  if (options.closeInput) {
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  } else if (!options.inputPath.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.inputPath.c_str(), O_RDONLY,
+                                     0);
+  } else {
+    posix_spawn_file_actions_adddup2(
+        &actions, options.inputIsTerminal ? inputTerminal.slave : input[0], STDIN_FILENO);
+  }
+  if (options.closeOutput) {
+    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+  } else if (options.outputPath.empty()) {
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.outputPath.c_str(),
@@ -105,6 +114,11 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const RunOption
     inputFd = -1;
   }
   bool outputOpen = true, errorOpen = true;
+  if (options.outputReaderGone) {
+    close(output[0]);
+    output[0] = -1;
+    outputOpen = false;
+  }
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   char buffer[65536];
@@ -143,7 +157,7 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const RunOption
   if (inputFd >= 0) close(inputFd);
   // The input terminal stays open while the program runs: closing it would hang it up.
   if (inputTerminal.master >= 0) close(inputTerminal.master);
-  close(output[0]);
+  if (output[0] >= 0) close(output[0]);
   close(errorFd);
   int status = 0;
   waitpid(pid, &status, 0);

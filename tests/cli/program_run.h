@@ -15,6 +15,10 @@ struct RunOptions {
   bool inputIsTerminal = false;                                  // standard input a pseudo-terminal
   bool errorIsTerminal = false;                                  // standard error a pseudo-terminal
   std::string outputPath;  // standard output goes to this file instead of being captured
+  std::string inputPath;   // standard input is read from this file (or folder) instead
+  bool closeInput = false;     // the program starts with standard input closed
+  bool closeOutput = false;    // the program starts with standard output closed
+  bool outputReaderGone = false;  // standard output is a pipe that nobody reads (closed at once)
   int timeoutSeconds = 60;
 };
 
