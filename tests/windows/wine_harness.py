@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Runs the Windows build under Wine, as scripts/test-windows.sh asks: the cross-built test programs,
-lumaclip.exe driven on a virtual display as a person would drive it, and the request exchanges
-through Wine's own wininet.dll compared with the Linux layer.
+lumaclip.exe driven on a virtual display as a person would drive it, lumaclip-cli.exe, and the
+request exchanges through Wine's own wininet.dll compared with the Linux layer.
 
 One Wine prefix is made per run in a temporary folder and removed afterwards, with the virtual
 display, the Wine server and every test server; every wait has a time limit.
     wine_harness.py --build-dir build/windows [--linux-build-dir build/default]
-                    [--screenshot docs/window-wine.png] [--only core,window,requests]
+                    [--screenshot docs/window-wine.png] [--only core,window,requests,cli]
 """
 import argparse
 import json
@@ -423,7 +423,7 @@ def main():
     parser.add_argument("--build-dir", required=True, type=Path)
     parser.add_argument("--linux-build-dir", type=Path)
     parser.add_argument("--screenshot", type=Path)
-    parser.add_argument("--only", default="core,window,requests")
+    parser.add_argument("--only", default="core,window,requests,cli")
     options = parser.parse_args()
     parts = set(options.only.split(","))
     # A run stopped from outside still cleans up behind itself.
@@ -445,8 +445,12 @@ def main():
                                                         options.screenshot))
             results.run("fatal report",
                         lambda: fatal_report_checks(results, exe, prefix.env, work))
+        sys.modules.setdefault("wine_harness", sys.modules[__name__])
+        if "cli" in parts:
+            import cli_checks
+            results.run("lumaclip-cli.exe", lambda: cli_checks.run(
+                results, options.build_dir, prefix.env, work))
         if "requests" in parts:
-            sys.modules.setdefault("wine_harness", sys.modules[__name__])
             import request_comparison
             results.run("request exchanges", lambda: request_comparison.run(
                 results, options.build_dir, options.linux_build_dir, prefix.env, work))
