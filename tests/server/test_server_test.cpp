@@ -52,8 +52,9 @@ bool Exchange(int port, const std::string& request,
 TEST(TestServerTest, RecordsAVeryLargeRequestBodyWhole) {
   TestServer server(R"({"*": {"body": "ok"}})");
   ASSERT_TRUE(server.Started());
-  std::string request = "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                        std::to_string(kBodySize) + "\r\n\r\n";
+  std::string request =
+      "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(kBodySize) +
+      "\r\n\r\n";
   const size_t headSize = request.size();
   request.resize(headSize + kBodySize);
   for (size_t i = 0; i < kBodySize; ++i) request[headSize + i] = static_cast<char>('a' + i % 23);
