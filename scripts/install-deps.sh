@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # request layer and its tests
-  libcurl4-openssl-dev python3 openssl curl valgrind
+  libcurl4-openssl-dev libssl-dev python3 openssl curl valgrind
   # window and its tests
   qt6-base-dev xvfb openbox xdotool xclip x11-utils xauth fonts-wqy-microhei imagemagick
   # Windows build, tested under Wine

@@ -13,6 +13,7 @@ scripts/check-architecture.sh
 echo "== default build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
+scripts/check-run-paths.sh build/default
 ctest --preset default -j "$jobs"
 
 echo "== sanitizer build (ASan + UBSan)"

@@ -527,7 +527,7 @@ TEST_F(CliProgram, FollowsTheSameRulesOverHttps) {
       tls);
   ASSERT_TRUE(secure.Started());
   RunOptions options;
-  options.environment = {{"SSL_CERT_FILE", TestServer::CertificateFolder() + "/ca.pem"}};
+  options.environment = {{"LUMACLIP_CA_FILE", TestServer::CertificateFolder() + "/ca.pem"}};
   ProgramRun run = Cli({"--check", "--absolute", secure.SecureUrl("/s/ok")}, options);
   EXPECT_EQ(run.out, secure.SecureUrl("/v/ok.mp4") + "\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -2,8 +2,10 @@
 // for each form of call, byte for byte, and what the routine hands back, failures included.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/layer_test_support.h"
@@ -15,6 +17,7 @@
 namespace lumaclip {
 namespace {
 
+using testing::JsonString;
 using testing::Loopback;
 using testing::RefusedPort;
 using testing::ScopedEnvironment;
@@ -296,6 +299,33 @@ TEST_F(FetchWebPageServerTest, AProxyOnLoopback) {
                                    kAgentLine + "Referer: http://proxied.test/page\r\n" +
                                    kDefaultLines + "\r\n");
   EXPECT_EQ(origin.Requests().size(), 1u);
+}
+
+// A kept connection that speaks while idle, or ends, must not carry the next request: it would
+// take the stray bytes (or the end) as its answer, and every later answer would be one behind.
+TEST_F(FetchWebPageServerTest, AnIdleConnectionThatSpeaksOrEndsIsNotReused) {
+  struct Case {
+    const char* name;
+    std::string firstReply;
+  };
+  const Case cases[] = {
+      {"bytes after the answer",
+       R"({"body": "first", "unasked": )" +
+           JsonString("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstray") + "}"},
+      {"closed after the answer", R"({"body": "first", "close": true})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestServer server(R"({"/1": )" + c.firstReply +
+                      R"(, "/2": {"body": "second"}, "/3": {"body": "third"}})");
+    ASSERT_TRUE(server.Started());
+    EXPECT_EQ(std::string(FetchWebPage(T(server.Url("/1"))).View()), "first");
+    // Time for the stray bytes or the end to arrive while the connection sits idle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(std::string(FetchWebPage(T(server.Url("/2"))).View()), "second");
+    EXPECT_EQ(std::string(FetchWebPage(T(server.Url("/3"))).View()), "third");
+    EXPECT_EQ(server.Requests().size(), 3u);
+  }
 }
 
 TEST_F(FetchWebPageServerTest, FailuresReturnWhatWasRead) {

@@ -16,8 +16,8 @@ void PrepareRequestLayer() {
   static std::once_flag once;
   std::call_once(once, [] {
     setenv(linux_system::kWinInetLayerEnvironment, LUMACLIP_WININET_LAYER, 1);
-    setenv("SSL_CERT_FILE", (TestServer::CertificateFolder() + "/ca.pem").c_str(), 1);
-    unsetenv("SSL_CERT_DIR");
+    setenv("LUMACLIP_CA_FILE", (TestServer::CertificateFolder() + "/ca.pem").c_str(), 1);
+    unsetenv("LUMACLIP_CA_DIRECTORY");
     // Set but empty: only listed names resolve, so no lookup leaves the machine.
     setenv("LUMACLIP_RESOLVE", "", 1);
     // WinINet does not read these; a layer that did would send everything to a dead port.

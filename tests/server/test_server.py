@@ -17,7 +17,7 @@ Certificates
     Writes a test CA (ca.pem), a server certificate it signed (server.pem, server.key) and a second,
     untrusted pair (rogue-server.pem, rogue-server.key, signed by rogue-ca.pem), all for localhost,
     127.0.0.1, ::1, proxied.test and the --names given. A client trusts the test CA through
-    SSL_CERT_FILE=DIR/ca.pem; "--cert rogue-server" serves the untrusted certificate.
+    LUMACLIP_CA_FILE=DIR/ca.pem; "--cert rogue-server" serves the untrusted certificate.
 
 Routes (JSON object)
     The key is the request's path with its query ("/a?b=1"), optionally preceded by the method
@@ -36,6 +36,8 @@ Routes (JSON object)
         stall_after       send this many body bytes, then wait stall_seconds (default 60)
         reset_after       send this many body bytes, then reset the connection
         close             true: close the connection after the reply
+        unasked           text written on the kept connection unasked_delay seconds (default
+                          0.05) after the reply, as if it answered a request nobody made
         raw               exact text sent in place of everything above
     Texts go out as the bytes they have in the routes file, which may hold any bytes (GBK pages,
     for instance), not only UTF-8; a \\u escape gives the character's UTF-8 bytes. In header
@@ -199,6 +201,9 @@ class Server:
             self.log.record(head + body, self.describe(number, tls, proxied, method, target))
             reply = self.routes.reply_for(method, path)
             keep_open = self.send_reply(stream.sock, reply, method == "HEAD")
+            if keep_open and "unasked" in reply:
+                time.sleep(float(reply.get("unasked_delay", 0.05)))
+                stream.sock.sendall(wire(self.substitute(reply["unasked"])))
             connection_header = [v.lower() for k, v in headers if k.lower() == "connection"]
             if not keep_open or "close" in connection_header or (
                     version == "HTTP/1.0" and "keep-alive" not in connection_header):
@@ -288,57 +293,67 @@ class Server:
 
 
 class Stream:
-    """A socket with the bytes read past the current request kept for the next one."""
+    """A socket with the bytes read past the current request kept for the next one.
+
+    The kept bytes grow in place and each search starts where the last one stopped, so that a
+    request of any size costs time in proportion to its size."""
 
     def __init__(self, sock, buffer=b""):
         self.sock = sock
-        self.buffer = buffer
+        self.buffer = bytearray(buffer)
 
     def fill(self):
-        data = self.sock.recv(65536)
+        data = self.sock.recv(1024 * 1024)
         if not data:
             return False
         self.buffer += data
         return True
 
-    def read_head(self):
-        while b"\r\n\r\n" not in self.buffer:
-            if len(self.buffer) > MAX_HEAD or not self.fill():
+    def take(self, count):
+        data = bytes(self.buffer[:count])
+        del self.buffer[:count]
+        return data
+
+    def take_through(self, marker, limit, message):
+        """The bytes up to and including the first `marker`; None past `limit` or at the end."""
+        searched = 0
+        while True:
+            at = self.buffer.find(marker, searched)
+            if at >= 0:
+                return self.take(at + len(marker))
+            searched = max(0, len(self.buffer) - len(marker) + 1)
+            if len(self.buffer) > limit or not self.fill():
+                if message:
+                    raise ValueError(message)
                 return None
-        end = self.buffer.index(b"\r\n\r\n") + 4
-        head, self.buffer = self.buffer[:end], self.buffer[end:]
-        return head
+
+    def read_head(self):
+        return self.take_through(b"\r\n\r\n", MAX_HEAD, None)
 
     def read_exactly(self, count):
         while len(self.buffer) < count:
             if not self.fill():
                 raise ValueError("connection closed inside a body")
-        data, self.buffer = self.buffer[:count], self.buffer[count:]
-        return data
+        return self.take(count)
 
     def read_line(self):
-        while b"\r\n" not in self.buffer:
-            if not self.fill():
-                raise ValueError("connection closed inside a chunked body")
-        end = self.buffer.index(b"\r\n") + 2
-        line, self.buffer = self.buffer[:end], self.buffer[end:]
-        return line
+        return self.take_through(b"\r\n", MAX_HEAD, "connection closed inside a chunked body")
 
     def read_body(self, headers):
         values = {name.lower(): value for name, value in headers}
         if "chunked" in values.get("transfer-encoding", "").lower():
-            raw = b""
+            pieces = []
             while True:
                 line = self.read_line()
-                raw += line
+                pieces.append(line)
                 size = int(line.split(b";")[0].strip() or b"0", 16)
                 if size == 0:
                     while True:
                         trailer = self.read_line()
-                        raw += trailer
+                        pieces.append(trailer)
                         if trailer == b"\r\n":
-                            return raw
-                raw += self.read_exactly(size + 2)
+                            return b"".join(pieces)
+                pieces.append(self.read_exactly(size + 2))
         length = values.get("content-length")
         if length is not None and length.strip().isdigit():
             return self.read_exactly(int(length.strip()))

@@ -83,6 +83,10 @@ TEST(LinuxLibraryLoader, LooksForTheLayerInOrder) {
       {nullptr, "/usr/bin/", {"/usr/bin/liblumaclip_wininet.so", "liblumaclip_wininet.so"}},
       {nullptr, "/", {"/liblumaclip_wininet.so", "liblumaclip_wininet.so"}},
       {nullptr, "", {"liblumaclip_wininet.so"}},
+      // Nothing relative to the current folder.
+      {"layer.so", "/usr/bin", {"/usr/bin/liblumaclip_wininet.so", "liblumaclip_wininet.so"}},
+      {"./x/layer.so", "/usr/bin", {"/usr/bin/liblumaclip_wininet.so", "liblumaclip_wininet.so"}},
+      {nullptr, "bin", {"liblumaclip_wininet.so"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.environment ? c.environment : "(unset)") + " " + c.folder);

@@ -178,8 +178,8 @@ def run(results, build_dir, linux_build_dir, wine_env, work):
     authority = TestAuthority(work)
     try:
         linux_env = dict(wine_env, LUMACLIP_WININET_LIBRARY=str(layer),
-                         SSL_CERT_FILE=str(authority.folder / "ca.pem"), LUMACLIP_RESOLVE="")
-        linux_env.pop("SSL_CERT_DIR", None)
+                         LUMACLIP_CA_FILE=str(authority.folder / "ca.pem"), LUMACLIP_RESOLVE="")
+        linux_env.pop("LUMACLIP_CA_DIRECTORY", None)
         platforms = [Platform("linux", [str(linux_driver)], linux_env),
                      Platform("wine", ["wine", str(windows_driver)], wine_env)]
         exchanges = json.loads(EXCHANGES.read_text(encoding="utf-8"))

@@ -51,8 +51,8 @@ LayerSettings ReadLayerSettings() {
       list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
     }
   }
-  settings.caFile = Variable("SSL_CERT_FILE");
-  settings.caDirectory = Variable("SSL_CERT_DIR");
+  settings.caFile = Variable("LUMACLIP_CA_FILE");
+  settings.caDirectory = Variable("LUMACLIP_CA_DIRECTORY");
   return settings;
 }
 

@@ -6,8 +6,9 @@
 //   LUMACLIP_RESOLVE             "host:port:address" entries separated by ";" or spaces. When the
 //                                variable is set (even empty), only these names, numeric
 //                                addresses and "localhost" resolve: nothing is asked of DNS.
-//   SSL_CERT_FILE, SSL_CERT_DIR  trust store in place of the system's, by the usual convention.
-// The environment's proxy variables are never read.
+//   LUMACLIP_CA_FILE             trusted certificates (PEM) in place of the system's bundle file
+//   LUMACLIP_CA_DIRECTORY        a folder of them (hashed names) in place of the system's
+// No other variable is read, here or by the libraries underneath (library_environment.h).
 #pragma once
 
 #include <string>

@@ -4,9 +4,14 @@
 #include "platform/linux/curl_wininet/transfer.h"
 
 #include <curl/curl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "platform/linux/curl_wininet/library_environment.h"
 
 namespace lumaclip::curl_wininet {
 
@@ -14,11 +19,22 @@ struct Transport {
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
   std::string origin;
+  // Every socket libcurl holds open for this transport, kept by the open and close callbacks:
+  // the connections its cache may hand to the next transfer.
+  std::vector<curl_socket_t> sockets;
 
   Transport() : multi(curl_multi_init()), easy(curl_easy_init()) {}
   ~Transport() {
     if (easy != nullptr) curl_easy_cleanup(easy);
     if (multi != nullptr) curl_multi_cleanup(multi);
+  }
+
+  // An idle connection has nothing to say: bytes waiting on it (a stray answer) or its end would
+  // be taken as the next request's answer, so a transport holding such a connection is not reused.
+  bool HasRestlessConnection() const {
+    std::vector<pollfd> watched;
+    for (curl_socket_t socket : sockets) watched.push_back({socket, POLLIN | POLLRDHUP, 0});
+    return !watched.empty() && poll(watched.data(), watched.size(), 0) != 0;
   }
 };
 
@@ -55,11 +71,6 @@ constexpr const char* kLibraryHeaders[] = {"Host",
                                            "Referer",
                                            "Cookie"};
 
-void InitialiseLibraryOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 class TransportPool {
  public:
   std::unique_ptr<Transport> Take(const std::string& origin) {
@@ -74,6 +85,8 @@ class TransportPool {
         idle_.erase(std::next(match).base());
       }
     }
+    // Checked outside the lock: one poll of the transport's few sockets.
+    if (transport && transport->HasRestlessConnection()) transport.reset();
     if (!transport) transport = std::make_unique<Transport>();
     if (transport->multi == nullptr || transport->easy == nullptr) return nullptr;
     return transport;
@@ -121,6 +134,16 @@ int StatusOf(std::string_view statusLine) {
 
 // libcurl's callbacks, with libcurl's own argument types.
 struct TransferCallbacks {
+  static curl_socket_t OnOpenSocket(void* transport, curlsocktype, curl_sockaddr* address) {
+    const curl_socket_t opened =
+        socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (opened != CURL_SOCKET_BAD) static_cast<Transport*>(transport)->sockets.push_back(opened);
+    return opened;
+  }
+  static int OnCloseSocket(void* transport, curl_socket_t socket) {
+    std::erase(static_cast<Transport*>(transport)->sockets, socket);
+    return close(socket);
+  }
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
     const size_t bytes = size * count;
     return static_cast<Transfer*>(self)->TakeHeaderLine(std::string_view(data, bytes)) ? bytes : 0;
@@ -151,7 +174,7 @@ Transfer::~Transfer() {
 }
 
 bool Transfer::Start(const Hop& hop, const std::atomic<bool>& cancelled) {
-  InitialiseLibraryOnce();
+  InitialiseLibrariesOnce();
   const std::string& connectHost = hop.proxy ? hop.proxy->host : hop.target.host;
   const unsigned connectPort = hop.proxy ? hop.proxy->port : hop.target.port;
   if (!IsReachableHostName(hop.target.host) ||
@@ -209,8 +232,9 @@ bool Transfer::Start(const Hop& hop, const std::atomic<bool>& cancelled) {
                                                                       : hop.proxy->host) +
                       ":" + std::to_string(hop.proxy->port)
                 : std::string();
-  // An empty proxy also keeps libcurl from reading the environment's proxy variables.
+  // An empty proxy keeps libcurl from reading the environment's proxy variables.
   curl_easy_setopt(easy, CURLOPT_PROXY, proxyUrl_.c_str());
+  KeepFromEnvironment(easy);
   curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(easy, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, lists_->headers);
@@ -253,6 +277,10 @@ bool Transfer::Start(const Hop& hop, const std::atomic<bool>& cancelled) {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::OnProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &TransferCallbacks::OnOpenSocket);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, transport_.get());
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &TransferCallbacks::OnCloseSocket);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, transport_.get());
 
   lastActivity_ = Clock::now();
   if (curl_multi_add_handle(transport_->multi, easy) != CURLM_OK) {

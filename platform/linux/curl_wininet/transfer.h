@@ -2,7 +2,8 @@
 // given, the final response's header block is collected, and the body is handed out as the
 // transfer delivers it. The multi interface with a paused write callback keeps at most a few
 // hundred kilobytes of body in the layer at any time. Connections are kept in a small pool of
-// libcurl handles for reuse by later hops and requests.
+// libcurl handles for reuse by later hops and requests; a handle whose idle connection has turned
+// readable (stray bytes, or the peer's close) is dropped rather than reused.
 #pragma once
 
 #include <atomic>

@@ -38,13 +38,15 @@ void Release(void* library) {
 
 std::vector<std::string> WinInetLayerCandidates(const char* environmentPath,
                                                 std::string_view executableFolder) {
-  if (environmentPath != nullptr && environmentPath[0] != '\0') return {environmentPath};
+  // Only absolute paths: a relative one would be looked for from the current folder.
+  if (environmentPath != nullptr && environmentPath[0] == '/') return {environmentPath};
   std::vector<std::string> candidates;
-  if (!executableFolder.empty()) {
+  if (executableFolder.starts_with('/')) {
     std::string beside(executableFolder);
     if (beside.back() != '/') beside += '/';
     candidates.push_back(beside + kWinInetLayerFileName);
   }
+  // A bare name: the loader's own search (the program's run path, then the system's folders).
   candidates.emplace_back(kWinInetLayerFileName);
   return candidates;
 }

@@ -1,6 +1,6 @@
 // The Linux LibraryLoader: dlopen, dlsym and dlclose. "wininet.dll" is our own layer over libcurl,
-// liblumaclip_wininet.so, looked for where LUMACLIP_WININET_LIBRARY points, else next to the
-// running program, else through the normal library search path.
+// liblumaclip_wininet.so, looked for where LUMACLIP_WININET_LIBRARY points (an absolute path),
+// else next to the running program, else through the normal library search path.
 #pragma once
 
 #include <string>
@@ -15,9 +15,10 @@ namespace lumaclip::linux_system {
 inline constexpr char kWinInetLayerEnvironment[] = "LUMACLIP_WININET_LIBRARY";
 inline constexpr char kWinInetLayerFileName[] = "liblumaclip_wininet.so";
 
-// Where "wininet.dll" is looked for, in order: only `environmentPath` when it is set and not
-// empty; otherwise `executableFolder`/liblumaclip_wininet.so (when the folder is known) and then
-// the plain file name for the dynamic loader's own search.
+// Where "wininet.dll" is looked for, in order: only `environmentPath` when it is an absolute
+// path; otherwise `executableFolder`/liblumaclip_wininet.so (when the folder is known and
+// absolute) and then the plain file name for the dynamic loader's own search. Nothing is looked
+// for relative to the current folder.
 std::vector<std::string> WinInetLayerCandidates(const char* environmentPath,
                                                 std::string_view executableFolder);
 
