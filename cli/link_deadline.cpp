@@ -38,8 +38,10 @@ class Watcher {
         continue;
       }
       const auto first = due_.begin();
-      if (Clock::now() < first->first) {
-        changed_.wait_until(lock, first->first);
+      // A copy: the entry may be removed while the wait has the lock released.
+      const Clock::time_point due = first->first;
+      if (Clock::now() < due) {
+        changed_.wait_until(lock, due);
         continue;
       }
       // Cancelled under the lock, so that the link cannot finish and free its canceller meanwhile.
