@@ -14,7 +14,7 @@ packages=(
   # Windows build, tested under Wine
   g++-mingw-w64-x86-64 wine wine64 fonts-wine locales ca-certificates
   # packages (Debian package and Windows zip) and their checks
-  dpkg-dev file lintian desktop-file-utils appstream zip unzip
+  dpkg-dev file lintian desktop-file-utils appstream bash-completion zip unzip
   # benchmarks against peers
   hyperfine yt-dlp
 )
