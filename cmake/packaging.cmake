@@ -1,8 +1,8 @@
 # What a Linux installation holds besides the programs (manual pages, bash completion, the
-# license and the changelog), and the Debian package made from it: `cpack -G DEB` in a build
-# folder gives lumaclip_VERSION_ARCH.deb with every installed file under /usr. The programs, the
-# request layer, the desktop entry, the icons and the AppStream description install from their
-# own folders.
+# license, the changelog, lintian's accepted warnings), and the Debian package made from it:
+# `cpack -G DEB` in a build folder gives lumaclip_VERSION_ARCH.deb with every installed file under
+# /usr. The programs, the request layer, the desktop entry, the icons and the AppStream
+# description install from their own folders.
 include(GNUInstallDirs)
 
 set(LUMACLIP_CONTACT "The Lumaclip developers <lumaclip@users.noreply.github.com>")
@@ -52,6 +52,8 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
                ${lumaclip_package_dir}/doc/copyright @ONLY)
 install(FILES ${lumaclip_package_dir}/doc/copyright ${lumaclip_package_dir}/doc/changelog.gz
         DESTINATION ${lumaclip_doc_dir})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME lumaclip)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumaclip)

@@ -38,7 +38,7 @@ same_lists() {  # same_lists WHAT EXPECTED ACTUAL
 }
 
 echo "-- $deb"
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 same_lists "the package's files" "$(sort <<FILES
 ./usr/bin/lumaclip
@@ -51,6 +51,7 @@ same_lists "the package's files" "$(sort <<FILES
 ./usr/share/icons/hicolor/16x16/apps/lumaclip.png
 ./usr/share/icons/hicolor/32x32/apps/lumaclip.png
 ./usr/share/icons/hicolor/48x48/apps/lumaclip.png
+./usr/share/lintian/overrides/lumaclip
 ./usr/share/man/man1/lumaclip-cli.1.gz
 ./usr/share/man/man1/lumaclip.1.gz
 ./usr/share/metainfo/$application_id.metainfo.xml
@@ -141,8 +142,8 @@ start_test_server "$work" "$work/routes.json" 60
 resolved=$(env -u LD_LIBRARY_PATH -u LUMACLIP_WININET_LIBRARY LUMACLIP_RESOLVE= LD_DEBUG=files \
   LD_DEBUG_OUTPUT="$work/loader" "$cli" "http://127.0.0.1:$test_server_port/s/iRNBho6u/")
 [[ $resolved == "https://v.v.test/obj/7301/clip.mp4" ]] || fail "the loopback resolve gave '$resolved'"
-grep -q "calling init: $unpacked/usr/lib/lumaclip/liblumaclip_wininet.so" "$work/loader".* ||
-  fail "lumaclip-cli did not load the layer from $unpacked/usr/lib/lumaclip"
+grep -q "calling init: $unpacked/usr/bin/../lib/lumaclip/liblumaclip_wininet.so" "$work/loader".* ||
+  fail "lumaclip-cli did not load the layer through its run path from $unpacked/usr/lib/lumaclip"
 
 echo "-- $zip"
 folder=lumaclip-$version-windows-x64
