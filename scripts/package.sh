@@ -5,12 +5,15 @@
 #                                         LICENSE.txt (the texts with Windows line ends), from
 #                                         the windows cross build
 # The version is the project's (CMakeLists.txt). scripts/check-packages.sh checks both files.
+#   scripts/package.sh [deb|zip]   both by default, or only the one named
 #   LUMACLIP_ZIP_WITHOUT_CLI=1   makes the zip without lumaclip-cli.exe, for as long as the
 #                                windows build has no lumaclip-cli target
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+what=${1:-both}
+[[ $what == both || $what == deb || $what == zip ]] || { echo "usage: $0 [deb|zip]" >&2; exit 2; }
 scripts/install-deps.sh
 jobs=$(nproc)
 mkdir -p dist
@@ -19,17 +22,21 @@ cache_value() {  # cache_value BUILD_DIR NAME
   sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"
 }
 
-echo "-- Debian package (build/ci)"
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$jobs"
-version=$(cache_value build/ci CMAKE_PROJECT_VERSION)
-rm -f build/ci/packages/*.deb
-(cd build/ci && cpack -G DEB >/dev/null)
-cp build/ci/packages/lumaclip_"$version"_*.deb dist/
-ls -l dist/lumaclip_"$version"_*.deb
+if [[ $what != zip ]]; then
+  echo "-- Debian package (build/ci)"
+  cmake --preset ci >/dev/null
+  cmake --build --preset ci -j "$jobs"
+  version=$(cache_value build/ci CMAKE_PROJECT_VERSION)
+  rm -f build/ci/packages/*.deb
+  (cd build/ci && cpack -G DEB >/dev/null)
+  cp build/ci/packages/lumaclip_"$version"_*.deb dist/
+  ls -l dist/lumaclip_"$version"_*.deb
+fi
+[[ $what != deb ]] || exit 0
 
 echo "-- Windows zip (build/windows)"
 cmake --preset windows >/dev/null
+version=$(cache_value build/windows CMAKE_PROJECT_VERSION)
 programs=(platform/windows/lumaclip.exe cli/lumaclip-cli.exe)
 targets=(lumaclip lumaclip-cli)
 if ! ninja -C build/windows -t query lumaclip-cli >/dev/null 2>&1; then
