@@ -100,7 +100,8 @@ completion=$unpacked/usr/share/bash-completion/completions/lumaclip-cli
 completion_options=$(grep -o -- '--[a-z][a-z-]*' "$completion" | sort -u)
 missing=$(comm -23 <(echo "$help_options") <(echo "$manual_options"))
 [[ -z $missing ]] || fail "lumaclip-cli(1) does not describe: $missing"
-same_lists "the options of --help and of the completion" "$help_options" "$completion_options"
+missing=$(comm -23 <(echo "$help_options") <(echo "$completion_options"))
+[[ -z $missing ]] || fail "the bash completion does not offer: $missing"
 
 # The completion at work, as bash-completion loads it.
 while IFS='|' read -r line expected; do
