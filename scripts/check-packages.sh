@@ -6,7 +6,7 @@
 #   completion, know every option of lumaclip-cli --help; unpacked into a temporary folder
 #   (dpkg -x) the programs find their libraries, carry the $ORIGIN run path to the private
 #   request layer, and lumaclip-cli resolves a page on the loopback test server through it;
-#   the Windows zip: the expected files, Windows line ends, the license in lumaclip.exe.
+#   the Windows zip: the expected files, Windows line ends, the license in each program.
 #   LUMACLIP_ZIP_WITHOUT_CLI=1   as for scripts/package.sh: the zip need not hold lumaclip-cli.exe
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -161,8 +161,10 @@ for text in README.txt LICENSE.txt; do
     "$work/zip/$folder/$text" || fail "$text has lines not ended by CR LF"
 done
 grep -q "$version" "$work/zip/$folder/README.txt" || fail "README.txt does not name $version"
-python3 -c 'import sys; sys.exit("MIT License".encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
-  "$work/zip/$folder/lumaclip.exe" || fail "lumaclip.exe's version information names no license"
+for program in "$work/zip/$folder"/*.exe; do
+  python3 -c 'import sys; sys.exit("MIT License".encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
+    "$program" || fail "$(basename "$program")'s version information names no license"
+done
 
 if ((failures > 0)); then
   echo "$failures package check(s) failed" >&2
