@@ -13,6 +13,8 @@ packages=(
   qt6-base-dev xvfb openbox xdotool xclip x11-utils xauth fonts-wqy-microhei imagemagick
   # Windows build, tested under Wine
   g++-mingw-w64-x86-64 wine wine64 fonts-wine locales ca-certificates
+  # packages (Debian package and Windows zip) and their checks
+  dpkg-dev file lintian desktop-file-utils appstream bash-completion zip unzip
   # benchmarks against peers
   hyperfine yt-dlp
 )

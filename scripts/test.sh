@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole test run: installs what is missing, then builds and tests the optimised build, the
-# sanitizer build, a short fuzzing run and the Windows build under Wine.
+# sanitizer build, a short fuzzing run, the Windows build under Wine and the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,11 +10,12 @@ jobs=$(nproc)
 echo "== architecture"
 scripts/check-architecture.sh
 
-echo "== default build"
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-scripts/check-run-paths.sh build/default
-ctest --preset default -j "$jobs"
+# The default build with warnings as errors, in a folder of its own (build/ci).
+echo "== default build, warnings as errors (ci)"
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$jobs"
+scripts/check-run-paths.sh build/ci
+ctest --preset ci -j "$jobs"
 
 echo "== sanitizer build (ASan + UBSan)"
 cmake --preset asan >/dev/null
@@ -28,5 +29,10 @@ scripts/run-fuzzers.sh build/fuzz "${LUMACLIP_FUZZ_SECONDS:-10}"
 
 if [[ -x scripts/test-windows.sh ]]; then
   echo "== Windows build under Wine"
-  scripts/test-windows.sh
+  LUMACLIP_LINUX_BUILD_DIR=build/ci scripts/test-windows.sh
 fi
+
+# The Debian package and the Windows zip, built into dist/ and checked.
+echo "== packages"
+scripts/package.sh
+scripts/check-packages.sh

@@ -9,6 +9,8 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Lets a Wayland desktop match the window to its desktop entry (X11 uses StartupWMClass).
+  QGuiApplication::setDesktopFileName(QStringLiteral(LUMACLIP_APPLICATION_ID));
   lumaclip::linux_system::InstallLinuxLibraryLoader();
   const int exitCode = lumaclip::StartProgram(lumaclip::qt_window::QtWindowToolkit());
   lumaclip::ReleaseBoundLibrary();

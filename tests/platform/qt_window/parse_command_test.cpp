@@ -211,7 +211,9 @@ TEST_F(ParseCommandTest, AThousandCommandsLeaveMemoryFlat) {
 #if defined(RUNNING_ON_VALGRIND)
   if (RUNNING_ON_VALGRIND) residentMemoryTells = false;
 #endif
-  if (residentMemoryTells) EXPECT_LT(after - warmed, 1024) << "KiB grown over 900 commands";
+  if (residentMemoryTells) {
+    EXPECT_LT(after - warmed, 1024) << "KiB grown over 900 commands";
+  }
 }
 
 }  // namespace
