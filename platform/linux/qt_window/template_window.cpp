@@ -90,9 +90,10 @@ TemplateWindow::TemplateWindow(const WindowTemplate& windowTemplate,
                            Qt::WindowCloseButtonHint),
       number_(windowTemplate.number),
       outerSize_(windowTemplate.outerWidth, windowTemplate.outerHeight) {
-  static const bool accessibleAsWindow =
-      (QAccessible::installFactory(AccessibleTemplateWindow), true);
-  (void)accessibleAsWindow;
+  [[maybe_unused]] static const bool accessibleAsWindow = [] {
+    QAccessible::installFactory(AccessibleTemplateWindow);  // once per process
+    return true;
+  }();
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(FromCodePage936(windowTemplate.caption));
   setWindowIcon(ProgramIcon());

@@ -110,6 +110,14 @@ def described(accessible):
     return f"{accessible.getRoleName()} {accessible.name!r}"
 
 
+def spoken(accessible):
+    """The name and the kind, as a screen reader says them when the focus arrives."""
+    role = accessible.getRole()
+    kind = ("edit" if role in EDIT_ROLES else "button" if role == pyatspi.ROLE_PUSH_BUTTON
+            else accessible.getRoleName())
+    return f"{accessible.name}, {kind}"
+
+
 def find(nodes, roles, name):
     return [node for node in nodes if node.getRole() in roles and node.name == name]
 
@@ -165,12 +173,13 @@ def focus_checks(checks, pid, press):
     def on_focus(event):
         try:
             if event.detail1 == 1 and event.source.get_process_id() == pid:
-                heard.append(event.source.name)
+                heard.append(spoken(event.source))
         except GLib.Error:
             pass
 
-    steps = [("Tab", BUTTON), ("Tab", EDIT_BOX_2), ("Tab", EDIT_BOX_1),
-             ("shift+Tab", EDIT_BOX_2), ("shift+Tab", BUTTON), ("shift+Tab", EDIT_BOX_1)]
+    button, edit_box_1, edit_box_2 = f"{BUTTON}, button", f"{EDIT_BOX_1}, edit", f"{EDIT_BOX_2}, edit"
+    steps = [("Tab", button), ("Tab", edit_box_2), ("Tab", edit_box_1),
+             ("shift+Tab", edit_box_2), ("shift+Tab", button), ("shift+Tab", edit_box_1)]
     expected = [name for _, name in steps]
     pending = [key for key, _ in steps]
     deadline = time.monotonic() + 30
@@ -208,6 +217,7 @@ def main():
             return application if application is not None and application.childCount else None
 
         application = wait_until("the window's accessible tree", has_window, 30, 0.2)
+        # The keys go to the window with the keyboard focus: make sure it is this one.
         window_id = wait_until("the X window", lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
             capture_output=True, text=True, timeout=10).stdout.split(), 30, 0.2)[0]
