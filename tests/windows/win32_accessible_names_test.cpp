@@ -124,7 +124,9 @@ TEST_F(AccessibleNamesTest, EditBoxesAreNamedByTheirLabelsTheButtonByItsText) {
     ASSERT_NE(control.object, nullptr) << std::hex << control.made;
     EXPECT_EQ(Narrow(control.Name()), Narrow(c.name));
     // Wine gives labels and buttons the generic client role; an edit box's role is its own.
-    if (c.editBox) EXPECT_EQ(control.Role(), ROLE_SYSTEM_TEXT);
+    if (c.editBox) {
+      EXPECT_EQ(control.Role(), ROLE_SYSTEM_TEXT);
+    }
     // The labels carry no '&', so no Alt key reaches a box through its label.
     EXPECT_EQ(control.Shortcut(), L"(none)");
   }
