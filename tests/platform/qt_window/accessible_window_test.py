@@ -98,6 +98,13 @@ def application_of(pid):
     return None
 
 
+def xdotool(*arguments):
+    """What xdotool prints, stripped; the empty text when it fails."""
+    result = subprocess.run(["xdotool", *arguments], stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, timeout=10)
+    return result.stdout.strip() if result.returncode == 0 else ""
+
+
 def walk(accessible):
     yield accessible
     for index in range(accessible.childCount):
@@ -217,14 +224,14 @@ def main():
             return application if application is not None and application.childCount else None
 
         application = wait_until("the window's accessible tree", has_window, 30, 0.2)
-        # The keys go to the window with the keyboard focus: make sure it is this one.
-        window_id = wait_until("the X window", lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
-            capture_output=True, text=True, timeout=10).stdout.split(), 30, 0.2)[0]
-        subprocess.run(["xdotool", "windowactivate", "--sync", window_id], timeout=10)
+        # The keys go to the window with the keyboard focus, which the window manager gives to a
+        # new window; the display is this run's own, so the caption finds it.
+        window_id = wait_until("the window on the display", lambda: xdotool(
+            "search", "--onlyvisible", "--name", f"^{WINDOW}$").split(), 30, 0.2)[0]
+        wait_until("the window to be active", lambda: xdotool("getactivewindow") == window_id, 10)
 
         def press(key):
-            subprocess.run(["xdotool", "key", key], timeout=10, check=True)
+            xdotool("key", key)
 
         tree_checks(checks, application)
         focus_checks(checks, process.pid, press)
