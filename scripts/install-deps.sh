@@ -11,6 +11,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev python3 openssl curl valgrind
   # window and its tests
   qt6-base-dev xvfb openbox xdotool xclip x11-utils xauth fonts-wqy-microhei imagemagick
+  # the window's accessible tree, read over the accessibility bus
+  at-spi2-core dbus-daemon python3-pyatspi
   # Windows build, tested under Wine
   g++-mingw-w64-x86-64 wine wine64 fonts-wine locales ca-certificates
   # packages (Debian package and Windows zip) and their checks

@@ -1,6 +1,8 @@
 // The window settings live here: what the frame, the controls and the keys do.
 #include "platform/linux/qt_window/template_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -58,6 +60,13 @@ QPushButton* MakeButton(QWidget* parent) {
   return button;
 }
 
+// A plain top-level widget would reach screen readers as a mere filler: the program's windows are
+// windows (a frame over AT-SPI), named by their captions.
+QAccessibleInterface* AccessibleTemplateWindow(const QString& /*className*/, QObject* object) {
+  auto* window = dynamic_cast<TemplateWindow*>(object);
+  return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 }  // namespace
 
 QIcon ProgramIcon() {
@@ -81,6 +90,10 @@ TemplateWindow::TemplateWindow(const WindowTemplate& windowTemplate,
                            Qt::WindowCloseButtonHint),
       number_(windowTemplate.number),
       outerSize_(windowTemplate.outerWidth, windowTemplate.outerHeight) {
+  [[maybe_unused]] static const bool accessibleAsWindow = [] {
+    QAccessible::installFactory(AccessibleTemplateWindow);  // once per process
+    return true;
+  }();
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(FromCodePage936(windowTemplate.caption));
   setWindowIcon(ProgramIcon());
@@ -91,6 +104,7 @@ TemplateWindow::TemplateWindow(const WindowTemplate& windowTemplate,
   setAutoFillBackground(true);
 
   for (const ControlTemplate& control : windowTemplate.controls) AddControl(control, bindings);
+  TieLabelsToEditBoxes();
   QWidget* previous = nullptr;
   for (const auto& [controlNumber, widget] : controls_) {
     if (widget->focusPolicy() != Qt::StrongFocus) continue;
@@ -146,6 +160,22 @@ void TemplateWindow::AddControl(const ControlTemplate& control,
   widget->setObjectName(FromCodePage936(control.name));
   widget->setGeometry(control.left, control.top, control.width, control.height);
   controls_.emplace_back(control.number, widget);
+}
+
+// A screen reader names an edit box by the label before it in the template, as Windows does for
+// the static text before an edit control. The tie is the label's buddy: it gives the box its
+// accessible name and the label-for / labelled-by relations. A buddy makes a mnemonic of an '&'
+// in the label's text; the window's labels have none, so no shortcut key comes with the tie.
+void TemplateWindow::TieLabelsToEditBoxes() {
+  QLabel* label = nullptr;
+  for (const auto& [controlNumber, widget] : controls_) {
+    if (auto* nextLabel = qobject_cast<QLabel*>(widget)) {
+      label = nextLabel;
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget); edit != nullptr && label != nullptr) {
+      label->setBuddy(edit);
+      label = nullptr;  // one label names one box
+    }
+  }
 }
 
 QWidget* TemplateWindow::Control(uint32_t number) const {

@@ -30,6 +30,7 @@ class TemplateWindow final : public QWidget {
 
  private:
   void AddControl(const ControlTemplate& control, std::span<const ClickBinding> bindings);
+  void TieLabelsToEditBoxes();
   void FitOuterSize();
 
   uint32_t number_;

@@ -1,5 +1,6 @@
 // MainWindow as the Qt toolkit builds it, on the offscreen platform: frame, place, controls, focus,
-// the keys, the busy cursor and the edit boxes' text property.
+// the keys, the busy cursor, the edit boxes' text property and what screen readers are told.
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -142,6 +143,40 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTemplatePutsThem) {
       EXPECT_TRUE(button->icon().isNull());
     }
   }
+}
+
+// A screen reader names each edit box by its label, the button by its text and the window by its
+// caption; the box's text is its value, not its name.
+TEST_F(MainWindowTest, ScreenReadersHearEachControlByItsLabelOrText) {
+  qobject_cast<QLineEdit*>(Control("编辑框2"))->setText(QStringLiteral("/v/clip.mp4"));
+  struct Case {
+    const char* control;
+    QAccessible::Role role;
+    const char* name;
+    const char* label;  // the control that names it, if any
+  };
+  const Case cases[] = {
+      {"编辑框1", QAccessible::EditableText, "视频地址：", "标签1"},
+      {"按钮1", QAccessible::Button, "解析", nullptr},
+      {"编辑框2", QAccessible::EditableText, "解析地址：", "标签2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(c.control));
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), c.role);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(c.name));
+    const auto labels = accessible->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), c.label != nullptr ? 1 : 0);
+    if (c.label != nullptr) EXPECT_EQ(labels.front().first->object(), Control(c.label));
+  }
+  QAccessibleInterface* edit2 = QAccessible::queryAccessibleInterface(Control("编辑框2"));
+  EXPECT_EQ(edit2->text(QAccessible::Value), QStringLiteral("/v/clip.mp4"));
+
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(window_.data());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Lumaclip"));
 }
 
 TEST_F(MainWindowTest, FocusStartsInEditBox1AndTabCyclesBothWays) {
