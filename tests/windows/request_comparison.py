@@ -8,106 +8,21 @@ the difference under "wine_differs" with the reason; it is reported and not coun
 Header lines that are the same but stand in another order are reported too: HTTP gives their order
 no meaning and WinINet documents none. Any other difference fails. Used by wine_harness.py.
 
-In request_exchanges.json a route may be {"repeat": N, "reply": R, "then": T}: N times R, then T.
+The exchanges and their player live in tests/exchanges (exchange_player.py).
 """
-import json
 import os
 import shutil
 import subprocess
-import tempfile
-import time
+import sys
 import uuid
 from pathlib import Path
 
 import wine_harness as harness
 
-EXCHANGES = Path(__file__).with_name("request_exchanges.json")
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "exchanges"))
+import exchange_player as player  # noqa: E402
+
 CA_FOLDER = Path("/usr/local/share/ca-certificates")
-
-
-
-def expanded(routes):
-    table = {}
-    for key, reply in routes.items():
-        if isinstance(reply, dict) and "repeat" in reply:
-            reply = [reply["reply"]] * reply["repeat"] + [reply["then"]]
-        table[key] = reply
-    return table
-
-
-def placeholders(text, ports):
-    for name, value in ports.items():
-        text = text.replace("{" + name + "}", str(value))
-    return text
-
-
-def normalised(data, ports):
-    """The bytes with the run's port numbers put back as placeholders."""
-    for name, value in sorted(ports.items(), key=lambda item: -len(str(item[1]))):
-        if value:
-            data = data.replace(str(value).encode(), ("{" + name + "}").encode())
-    return data
-
-
-def call_line(call, ports):
-    fields = []
-    for name, value in call.items():
-        if isinstance(value, bool):
-            value = "1" if value else "0"
-        text = placeholders(str(value), ports)
-        fields.append(f"{name}={text.encode('latin-1').hex()}")
-    return " ".join(fields)
-
-
-def parse_output(text):
-    calls, current = [], None
-    for line in text.splitlines():
-        line = line.strip()
-        if line.startswith("call "):
-            current = {}
-        elif line == "end" and current is not None:
-            calls.append(current)
-            current = None
-        elif current is not None and " " in line:
-            name, value = line.split(" ", 1)
-            current[name] = bytes.fromhex(value)
-        elif current is not None and line:
-            current[line] = b""
-    return calls
-
-
-class Platform:
-    def __init__(self, name, command, env):
-        self.name, self.command, self.env = name, command, env
-
-    def run(self, exchange, work, tls_folder):
-        """(requests, values) of one exchange, with the ports as placeholders; or raises."""
-        server = harness.TestServer(work, expanded(exchange["routes"]),
-                                    tls_folder if exchange.get("tls") else None)
-        try:
-            ports = {"port": server.port, "tls_port": server.tls_port,
-                     "refused_port": harness.refused_port()}
-            folder = Path(tempfile.mkdtemp(prefix=f"{self.name}-", dir=work))
-            (folder / "calls.txt").write_text(
-                "\n".join(call_line(call, ports) for call in exchange["calls"]) + "\n")
-            # Files, not pipes: a Wine service started by the first program would hold a pipe open.
-            with open(folder / "out.txt", "wb") as out, open(folder / "err.txt", "wb") as err:
-                code = subprocess.run(self.command + ["calls.txt"], cwd=folder, env=self.env,
-                                      stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                      timeout=60).returncode
-            if code != 0:
-                raise harness.Failed(f"{self.name} driver ended with {code}: "
-                                     f"{(folder / 'err.txt').read_bytes()[-300:]!r}")
-            values = parse_output((folder / "out.txt").read_text(errors="replace"))
-            if len(values) != len(exchange["calls"]):
-                raise harness.Failed(f"{self.name} driver answered {len(values)} calls")
-            time.sleep(0.2)  # the server logs a request before it answers; nothing is in flight
-            requests = [normalised(raw, ports) for _, raw in server.requests()]
-            values = [{name: normalised(value, ports) for name, value in call.items()}
-                      for call in values]
-            return requests, values
-        finally:
-            server.stop()
 
 
 def shown(data, limit=400):
@@ -180,17 +95,17 @@ def run(results, build_dir, linux_build_dir, wine_env, work):
         linux_env = dict(wine_env, LUMACLIP_WININET_LIBRARY=str(layer),
                          LUMACLIP_CA_FILE=str(authority.folder / "ca.pem"), LUMACLIP_RESOLVE="")
         linux_env.pop("LUMACLIP_CA_DIRECTORY", None)
-        platforms = [Platform("linux", [str(linux_driver)], linux_env),
-                     Platform("wine", ["wine", str(windows_driver)], wine_env)]
-        exchanges = json.loads(EXCHANGES.read_text(encoding="utf-8"))
+        platforms = [player.driver_calls([str(linux_driver)], linux_env),
+                     player.driver_calls(["wine", str(windows_driver)], wine_env)]
+        exchanges = player.load()
         for exchange in exchanges:
             name = exchange["name"]
             if exchange.get("tls") and not authority.installed:
                 print(f"  skip {name}: the test CA cannot be installed (needs root)", flush=True)
                 continue
             try:
-                linux, windows = (platform.run(exchange, work, authority.folder)
-                                  for platform in platforms)
+                linux, windows = (player.play(exchange, make_calls, work, authority.folder)
+                                  for make_calls in platforms)
                 linux, windows = list(linux), list(windows)
             except (harness.Failed, subprocess.TimeoutExpired) as error:
                 results.check(f"exchange: {name}", False, str(error))

@@ -9,12 +9,10 @@ display, the Wine server and every test server; every wait has a time limit.
                     [--screenshot docs/window-wine.png] [--only core,window,requests,cli]
 """
 import argparse
-import json
 import os
 import select
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -22,7 +20,9 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-SERVER_SCRIPT = ROOT / "tests" / "server" / "test_server.py"
+sys.path.insert(0, str(ROOT / "tests" / "server"))
+from test_server_client import (  # noqa: E402  (the folder is put on the path just above)
+    SERVER_SCRIPT, Failed, TestServer, refused_port, stop_process)
 LOCALE = "zh_CN.UTF-8"
 WINDOW_NAME = "Lumaclip"
 DEFAULT_AGENT = ("Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; 846QZ; .NET CLR 2.0.50727; "
@@ -32,10 +32,6 @@ PROXY_VARIABLES = ("http_proxy", "https_proxy", "ftp_proxy", "all_proxy", "no_pr
 MISSING_LIBRARY_REPORT = ("运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“wininet.dll”中的输出命令"
                           "“InternetOpenA”\r\n")
 FATAL_CAPTION = "错误"
-
-
-class Failed(Exception):
-    """A check that did not hold; the message says what was seen."""
 
 
 class Results:
@@ -75,20 +71,6 @@ def wait_until(what, probe, timeout, interval=0.1):
 def quiet(command, env, timeout=20, check=False):
     return subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           stdin=subprocess.DEVNULL, timeout=timeout, check=check)
-
-
-def stop_process(process, timeout=10):
-    if process is None or process.poll() is not None:
-        return
-    try:
-        os.killpg(process.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    try:
-        process.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait(timeout=timeout)
 
 
 class Display:
@@ -158,70 +140,6 @@ class WinePrefix:
             quiet(["wineserver", "-k"], self.env, timeout=30)
         except subprocess.TimeoutExpired:
             pass
-
-
-class TestServer:
-    """tests/server/test_server.py with a routes table; hands back the requests it saw."""
-
-    def __init__(self, work, routes, tls_folder=None):
-        self.folder = Path(tempfile.mkdtemp(prefix="server-", dir=work))
-        (self.folder / "routes.json").write_text(json.dumps(routes), encoding="utf-8")
-        self.log = self.folder / "log"
-        command = [sys.executable, str(SERVER_SCRIPT), "--routes", str(self.folder / "routes.json"),
-                   "--log", str(self.log), "--watch-stdin", "--lifetime", "600"]
-        if tls_folder:
-            command += ["--tls", str(tls_folder)]
-        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=open(self.folder / "server.log", "wb"),
-                                        start_new_session=True)
-        self.port = self.tls_port = 0
-        output, deadline = b"", time.monotonic() + 30
-        stream = self.process.stdout.fileno()
-        while b"READY" not in output and time.monotonic() < deadline:
-            if select.select([stream], [], [], 1.0)[0]:
-                piece = os.read(stream, 256)
-                if not piece:
-                    break
-                output += piece
-        for line in output.decode().splitlines():
-            if line.startswith("PORT "):
-                self.port = int(line.split()[1])
-            elif line.startswith("TLS_PORT "):
-                self.tls_port = int(line.split()[1])
-        if not self.port:
-            self.stop()
-            raise Failed("the test server did not start")
-
-    def url(self, path):
-        return f"http://127.0.0.1:{self.port}{path}"
-
-    def secure_url(self, path):
-        return f"https://localhost:{self.tls_port}{path}"
-
-    def requests(self):
-        """[(description, raw bytes)] in order of arrival."""
-        seen = []
-        if self.log.exists():
-            for description in sorted(self.log.glob("*.json")):
-                raw = description.with_suffix(".request")
-                if raw.exists():
-                    seen.append((json.loads(description.read_text()), raw.read_bytes()))
-        return seen
-
-    def stop(self):
-        if self.process.stdin:
-            try:
-                self.process.stdin.close()
-            except OSError:
-                pass
-        stop_process(self.process)
-
-
-def refused_port():
-    """A loopback port where nothing listens."""
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def header_lines(raw):

@@ -168,7 +168,9 @@ TEST_F(MainWindowTest, ScreenReadersHearEachControlByItsLabelOrText) {
     EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(c.name));
     const auto labels = accessible->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), c.label != nullptr ? 1 : 0);
-    if (c.label != nullptr) EXPECT_EQ(labels.front().first->object(), Control(c.label));
+    if (c.label != nullptr) {
+      EXPECT_EQ(labels.front().first->object(), Control(c.label));
+    }
   }
   QAccessibleInterface* edit2 = QAccessible::queryAccessibleInterface(Control("编辑框2"));
   EXPECT_EQ(edit2->text(QAccessible::Value), QStringLiteral("/v/clip.mp4"));
