@@ -48,8 +48,11 @@ same_lists "the package's files" "$(sort <<FILES
 ./usr/share/doc/lumaclip/changelog.gz
 ./usr/share/doc/lumaclip/copyright
 ./usr/share/icons/hicolor/16x16/apps/lumaclip.png
+./usr/share/icons/hicolor/24x24/apps/lumaclip.png
+./usr/share/icons/hicolor/256x256/apps/lumaclip.png
 ./usr/share/icons/hicolor/32x32/apps/lumaclip.png
 ./usr/share/icons/hicolor/48x48/apps/lumaclip.png
+./usr/share/icons/hicolor/64x64/apps/lumaclip.png
 ./usr/share/lintian/overrides/lumaclip
 ./usr/share/man/man1/lumaclip-cli.1.gz
 ./usr/share/man/man1/lumaclip.1.gz

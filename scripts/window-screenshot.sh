@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Takes docs/window-linux.png: the window on a virtual X display (Xvfb, openbox, the CJK font of
-# install-deps.sh) after a share page served on loopback has been parsed.
-#   scripts/window-screenshot.sh [BUILD_DIR]     (default build/default, already built)
+# install-deps.sh) after a share page served on loopback has been parsed. With a display scale in
+# per cent (150: the desktop's Xft.dpi set to 144, as a desktop at 150 % sets it), the picture is
+# docs/window-linux-150.png.
+#   scripts/window-screenshot.sh [BUILD_DIR [SCALE_PERCENT]]   (default build/default, 100)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/default}
+scale=${2:-100}
+picture=docs/window-linux.png
+[[ $scale == 100 ]] || picture=docs/window-linux-$scale.png
 program=$build/bin/lumaclip
 [[ -x "$program" ]] || { echo "no $program: build it first" >&2; exit 1; }
 
@@ -25,7 +30,11 @@ wait_for() {
 }
 
 source "$root/scripts/virtual-display.sh"
-start_virtual_display "$work"
+# A display of the size laptops at that scale have: 1280 x 800 at 100 %.
+start_virtual_display "$work" "$((1280 * scale / 100))x$((800 * scale / 100))"
+# Qt takes the scale from the desktop's font DPI (the X resources on the root window), as on a
+# desktop set to that scale.
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%d\n' $((96 * scale / 100)))"
 
 # A share page on loopback under a name that only this run resolves.
 cat >"$work/routes.json" <<'JSON'
@@ -59,8 +68,8 @@ width=$(xwininfo -id "$window" | awk '/Width/ {print $2}')
 height=$(xwininfo -id "$window" | awk '/Height/ {print $2}')
 geometry="$((width + left + right))x$((height + top + bottom))+$((x - left))+$((y - top))"
 mkdir -p "$root/docs"
-import -window root -crop "$geometry" +repage "$root/docs/window-linux.png"
-echo "docs/window-linux.png: frame $geometry"
+import -window root -crop "$geometry" +repage "$root/$picture"
+echo "$picture: frame $geometry"
 
 xdotool key Escape
 status=0

@@ -3,6 +3,10 @@
 // button that is never the default, all in the default GUI font. The program's texts are code
 // page 936 and are shown through the wide-character API; edit-box texts are read and written in
 // the system's ANSI code page, the form the program's values take.
+//
+// The template's places and sizes are those at 96 DPI (100 % display scaling). The window is drawn
+// at its display's DPI: the outer size, every control's box, the centring, the font and the icons
+// are taken at that DPI, and again when the window moves to a display of another scale.
 #include "platform/windows/win32_window_toolkit.h"
 
 #include <commctrl.h>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "platform/windows/code_page_936.h"
+#include "platform/windows/display_scale.h"
 
 namespace lumaclip {
 namespace {
@@ -19,9 +24,18 @@ constexpr wchar_t kWindowClassName[] = L"LumaclipMainWindow";
 constexpr wchar_t kIconName[] = L"DEFAULT_ICON";
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kFrameExStyle = WS_EX_APPWINDOW;
+// WM_GETDPISCALEDSIZE of Windows 10 1703, which the headers show only to programs that need it.
+constexpr UINT kGetDpiScaledSizeMessage = 0x02E4;
 
 // "错误"
 constexpr std::string_view kFatalCaption = "\xB4\xED\xCE\xF3";
+
+// What the loaded window is drawn with at its current DPI.
+struct DpiResources {
+  HFONT font = nullptr;
+  HICON largeIcon = nullptr;
+  HICON smallIcon = nullptr;
+};
 
 struct ToolkitState {
   std::span<const WindowTemplate> templates;
@@ -31,6 +45,7 @@ struct ToolkitState {
   std::vector<ClickBinding> bindings;
   HICON largeIcon = nullptr;
   HICON smallIcon = nullptr;
+  DpiResources drawnWith;
 };
 
 ToolkitState& State() {
@@ -78,6 +93,65 @@ void RestoreFocus(HWND window) {
   if (target != nullptr) SetFocus(target);
 }
 
+// The window's outer box at `dpi`, centred on the primary display, each division dropping its
+// remainder.
+RECT CentredOuterBox(const WindowTemplate& windowTemplate, UINT dpi) {
+  const int width = ScaledForDpi(windowTemplate.outerWidth, dpi);
+  const int height = ScaledForDpi(windowTemplate.outerHeight, dpi);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  return {left, top, left + width, top + height};
+}
+
+// A control's box in the client area at `dpi`. Place and size are scaled apart, so that controls
+// of one size stay of one size and a label still ends where its edit box begins.
+RECT ControlBox(const ControlTemplate& control, UINT dpi) {
+  const int left = ScaledForDpi(control.left, dpi);
+  const int top = ScaledForDpi(control.top, dpi);
+  return {left, top, left + ScaledForDpi(control.width, dpi),
+          top + ScaledForDpi(control.height, dpi)};
+}
+
+HICON LoadProgramIcon(int width, int height) {
+  return static_cast<HICON>(
+      LoadImageW(Instance(), kIconName, IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+}
+
+void Release(const DpiResources& resources) {
+  if (resources.font != nullptr && !IsStockFont(resources.font)) DeleteObject(resources.font);
+  if (resources.largeIcon != nullptr) DestroyIcon(resources.largeIcon);
+  if (resources.smallIcon != nullptr) DestroyIcon(resources.smallIcon);
+}
+
+// Gives the window and its controls the font, boxes and icons of `dpi`; those of the previous DPI
+// are released once nothing uses them.
+void ApplyDpi(HWND window, UINT dpi, bool redraw) {
+  ToolkitState& state = State();
+  const DpiResources previous = state.drawnWith;
+  DpiResources& next = state.drawnWith;
+  next.font = DefaultGuiFontForDpi(dpi);
+  const auto font = reinterpret_cast<WPARAM>(next.font);
+  SendMessageW(window, WM_SETFONT, font, FALSE);
+  if (state.loaded != nullptr) {
+    for (const ControlTemplate& control : state.loaded->controls) {
+      const HWND handle = ControlHandle(control.number);
+      if (handle == nullptr) continue;
+      const RECT box = ControlBox(control, dpi);
+      SetWindowPos(handle, nullptr, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      SendMessageW(handle, WM_SETFONT, font, redraw);
+    }
+  }
+  // Title bar, taskbar and Alt+Tab take the icon's image of the size they ask for at this DPI.
+  next.largeIcon = LoadProgramIcon(SystemMetricForDpi(SM_CXICON, dpi),
+                                   SystemMetricForDpi(SM_CYICON, dpi));
+  next.smallIcon = LoadProgramIcon(SystemMetricForDpi(SM_CXSMICON, dpi),
+                                   SystemMetricForDpi(SM_CYSMICON, dpi));
+  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(next.largeIcon));
+  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(next.smallIcon));
+  Release(previous);
+}
+
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
@@ -120,6 +194,25 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
     case WM_HELP:
       return TRUE;  // F1: no help
+    case kGetDpiScaledSizeMessage: {
+      // On a display of another scale the window takes the size it would have started with there.
+      const WindowTemplate* loaded = State().loaded;
+      if (window != State().window || loaded == nullptr) return FALSE;
+      auto* size = reinterpret_cast<SIZE*>(lParam);
+      const auto dpi = static_cast<UINT>(wParam);
+      size->cx = ScaledForDpi(loaded->outerWidth, dpi);
+      size->cy = ScaledForDpi(loaded->outerHeight, dpi);
+      return TRUE;
+    }
+    case WM_DPICHANGED: {
+      if (window != State().window) return 0;
+      ApplyDpi(window, HIWORD(wParam), TRUE);
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_DESTROY:
       if (window == State().window) {
         State().window = nullptr;
@@ -127,26 +220,26 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         PostQuitMessage(0);
       }
       return 0;
+    case WM_NCDESTROY:
+      // The font and the icons of the window's DPI go with it, after its controls.
+      Release(State().drawnWith);
+      State().drawnWith = {};
+      return DefWindowProcW(window, message, wParam, lParam);
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
-HICON LoadProgramIcon(int sizeMetricX, int sizeMetricY) {
-  return static_cast<HICON>(LoadImageW(Instance(), kIconName, IMAGE_ICON,
-                                       GetSystemMetrics(sizeMetricX), GetSystemMetrics(sizeMetricY),
-                                       LR_DEFAULTCOLOR));
-}
-
 void StartUp(std::span<const WindowTemplate> templates) {
   ToolkitState& state = State();
   state.templates = templates;
+  EnableDpiAwareness();
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
-  state.largeIcon = LoadProgramIcon(SM_CXICON, SM_CYICON);
-  state.smallIcon = LoadProgramIcon(SM_CXSMICON, SM_CYSMICON);
+  state.largeIcon = LoadProgramIcon(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+  state.smallIcon = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
 
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -180,20 +273,19 @@ ControlClass ClassFor(const ControlTemplate& control) {
   return {L"STATIC", 0, 0};
 }
 
-bool CreateControls(HWND window, const WindowTemplate& windowTemplate) {
-  const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
-  SendMessageW(window, WM_SETFONT, font, FALSE);
+// The controls at the window's DPI; ApplyDpi then gives them their font.
+bool CreateControls(HWND window, const WindowTemplate& windowTemplate, UINT dpi) {
   // Creation order is the Tab order.
   for (const ControlTemplate& control : windowTemplate.controls) {
     const ControlClass controlClass = ClassFor(control);
     const std::wstring text = WideFromCodePage936(control.text);
+    const RECT box = ControlBox(control, dpi);
     const HWND handle = CreateWindowExW(
         controlClass.exStyle, controlClass.className, text.c_str(),
-        WS_CHILD | WS_VISIBLE | controlClass.style, control.left, control.top, control.width,
-        control.height, window, reinterpret_cast<HMENU>(static_cast<uintptr_t>(control.number)),
-        Instance(), nullptr);
+        WS_CHILD | WS_VISIBLE | controlClass.style, box.left, box.top, box.right - box.left,
+        box.bottom - box.top, window,
+        reinterpret_cast<HMENU>(static_cast<uintptr_t>(control.number)), Instance(), nullptr);
     if (handle == nullptr) return false;
-    SendMessageW(handle, WM_SETFONT, font, FALSE);
     // No limit below the platform's own maximum.
     if (control.kind == ControlKind::kEditBox) SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
   }
@@ -212,24 +304,30 @@ LoadWindowResult LoadWindow(uint32_t windowNumber, std::span<const ClickBinding>
   const WindowTemplate* windowTemplate = FindTemplate(windowNumber);
   if (windowTemplate == nullptr) return LoadWindowResult::kNoTemplate;
 
-  // Centred on the primary display, each division dropping its remainder.
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - windowTemplate->outerWidth) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - windowTemplate->outerHeight) / 2;
+  // The window opens on the primary display, which is drawn at the system DPI; should Windows
+  // place it on a display of another scale, it is sized and centred again for that one.
+  const UINT openingDpi = SystemDpi();
+  const RECT outer = CentredOuterBox(*windowTemplate, openingDpi);
   const std::wstring caption = WideFromCodePage936(windowTemplate->caption);
-  const HWND window =
-      CreateWindowExW(kFrameExStyle, kWindowClassName, caption.c_str(), kFrameStyle, left, top,
-                      windowTemplate->outerWidth, windowTemplate->outerHeight, nullptr, nullptr,
-                      Instance(), nullptr);
+  const HWND window = CreateWindowExW(kFrameExStyle, kWindowClassName, caption.c_str(),
+                                      kFrameStyle, outer.left, outer.top, outer.right - outer.left,
+                                      outer.bottom - outer.top, nullptr, nullptr, Instance(),
+                                      nullptr);
   if (window == nullptr) return LoadWindowResult::kNotCreated;
   state.window = window;
   state.loaded = windowTemplate;
   state.bindings.assign(bindings.begin(), bindings.end());
-  if (!CreateControls(window, *windowTemplate)) {
+  const UINT dpi = WindowDpi(window);
+  if (dpi != openingDpi) {
+    const RECT box = CentredOuterBox(*windowTemplate, dpi);
+    SetWindowPos(window, nullptr, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (!CreateControls(window, *windowTemplate, dpi)) {
     DestroyWindow(window);
     return LoadWindowResult::kNotCreated;
   }
-  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.largeIcon));
-  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.smallIcon));
+  ApplyDpi(window, dpi, FALSE);
 
   state.lastFocus = GetNextDlgTabItem(window, nullptr, FALSE);  // 编辑框1
   ShowWindow(window, SW_SHOWNORMAL);

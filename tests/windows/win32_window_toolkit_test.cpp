@@ -1,10 +1,13 @@
 // The Win32 toolkit on a real window: MainWindow's frame, controls and their settings, the keyboard
 // (Tab order, Enter, Space, Escape), focus on re-activation, and the text properties in the ANSI
 // code page. Keys are fed through the toolkit's own message filter as the message loop feeds them.
+// The window tests hold at any display scale: the template's places and sizes are those at 96 DPI,
+// and tests/windows/wine_harness.py runs them again at 120, 144 and 192 DPI.
 #include "platform/windows/win32_window_toolkit.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cwctype>
 #include <span>
 #include <string>
@@ -26,6 +29,19 @@ constexpr ClickBinding kBindings[] = {{kButton1Number, CountClick}};
 
 const WindowToolkit& Toolkit() {
   return Win32WindowToolkit();
+}
+
+// The DPI the window is drawn at, as its device context reports it.
+int DpiOf(HWND window) {
+  const HDC dc = GetDC(window);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(window, dc);
+  return dpi;
+}
+
+// A 96-DPI length at `dpi`.
+int Scaled(int pixels, int dpi) {
+  return MulDiv(pixels, dpi, 96);
 }
 
 // Runs the messages that are waiting, through the toolkit's filter as the loop would. Returns
@@ -92,12 +108,14 @@ TEST_F(MainWindowTest, FrameIsFixedWithMinimiseBoxAndCentred) {
   EXPECT_TRUE(IsWindowEnabled(window_));
   EXPECT_EQ(WideText(window_), L"Lumaclip");
 
+  // 876 x 174 at 96 DPI, scaled with the display.
+  const int dpi = DpiOf(window_);
   RECT outer;
   GetWindowRect(window_, &outer);
-  EXPECT_EQ(outer.right - outer.left, 876);
-  EXPECT_EQ(outer.bottom - outer.top, 174);
-  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - 876) / 2);
-  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 174) / 2);
+  EXPECT_EQ(outer.right - outer.left, Scaled(876, dpi));
+  EXPECT_EQ(outer.bottom - outer.top, Scaled(174, dpi));
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - Scaled(876, dpi)) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - Scaled(174, dpi)) / 2);
 
   EXPECT_EQ(GetClassLongPtrW(window_, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
   EXPECT_NE(SendMessageW(window_, WM_GETICON, ICON_BIG, 0), 0);
@@ -110,7 +128,9 @@ TEST_F(MainWindowTest, FrameIsFixedWithMinimiseBoxAndCentred) {
 }
 
 TEST_F(MainWindowTest, ControlsStandWhereTheTemplateSaysWithTheirSettings) {
+  // The window opens on the primary display, drawn at the system DPI with the stock font.
   const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+  const int dpi = DpiOf(window_);
   for (const ControlTemplate& control : kMainWindowControls) {
     SCOPED_TRACE(static_cast<int>(control.number));
     const HWND handle = ControlHandle(control.number);
@@ -118,10 +138,10 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTemplateSaysWithTheirSettings) {
     RECT box;
     GetWindowRect(handle, &box);
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&box), 2);
-    EXPECT_EQ(box.left, control.left);
-    EXPECT_EQ(box.top, control.top);
-    EXPECT_EQ(box.right - box.left, control.width);
-    EXPECT_EQ(box.bottom - box.top, control.height);
+    EXPECT_EQ(box.left, Scaled(control.left, dpi));
+    EXPECT_EQ(box.top, Scaled(control.top, dpi));
+    EXPECT_EQ(box.right - box.left, Scaled(control.width, dpi));
+    EXPECT_EQ(box.bottom - box.top, Scaled(control.height, dpi));
     EXPECT_EQ(static_cast<WPARAM>(SendMessageW(handle, WM_GETFONT, 0, 0)), font);
     EXPECT_TRUE(IsWindowVisible(handle) && IsWindowEnabled(handle));
     EXPECT_EQ(WideText(handle), WideFromCodePage936(control.text));
@@ -154,6 +174,91 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTemplateSaysWithTheirSettings) {
         EXPECT_NE(style & BS_MULTILINE, 0);
         break;
     }
+  }
+}
+
+// The client area is what remains of the outer size after the frame, so it grows with the
+// display only within what the frame's metrics allow: within 3 % of its 96-DPI size scaled.
+TEST_F(MainWindowTest, ClientAreaAndLabelTextsGrowWithTheDisplay) {
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  const auto adjustForDpi = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  if (adjustForDpi == nullptr) GTEST_SKIP() << "no frame metrics for another DPI here";
+  const int dpi = DpiOf(window_);
+  RECT frame96{0, 0, 0, 0};
+  ASSERT_TRUE(adjustForDpi(&frame96, GetWindowLongW(window_, GWL_STYLE), FALSE,
+                           GetWindowLongW(window_, GWL_EXSTYLE), 96));
+  const SIZE client96{876 - (frame96.right - frame96.left), 174 - (frame96.bottom - frame96.top)};
+  RECT client;
+  GetClientRect(window_, &client);
+  std::printf("at %d DPI: client %ld x %ld, at 96 DPI %ld x %ld\n", dpi, client.right,
+              client.bottom, client96.cx, client96.cy);
+  EXPECT_NEAR(client.right, Scaled(client96.cx, dpi), 0.03 * Scaled(client96.cx, dpi));
+  EXPECT_NEAR(client.bottom, Scaled(client96.cy, dpi), 0.03 * Scaled(client96.cy, dpi));
+
+  for (uint32_t number : {kLabel1Number, kLabel2Number}) {
+    SCOPED_TRACE(static_cast<int>(number));
+    const HWND label = ControlHandle(number);
+    const std::wstring text = WideText(label);
+    const HDC dc = GetDC(label);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    RECT box;
+    GetClientRect(label, &box);
+    std::printf("  label text %ld x %ld in %ld x %ld\n", extent.cx, extent.cy, box.right,
+                box.bottom);
+    EXPECT_GT(extent.cx, 0);
+    EXPECT_LE(extent.cx, box.right);
+    EXPECT_LE(extent.cy, box.bottom);
+  }
+}
+
+// Moved to a display of another scale, the window takes the rectangle Windows suggests and its
+// controls, font and icons follow; back on the first display it is as it started.
+TEST_F(MainWindowTest, DpiChangeTakesTheSuggestedRectangleAndRescalesTheControls) {
+  const int startDpi = DpiOf(window_);
+  const HWND edit1 = ControlHandle(kEditBox1Number);
+  LOGFONTW stock{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+  RECT started;
+  GetWindowRect(window_, &started);
+
+  // A display of another scale on which the window fits whatever this display's size.
+  const int otherDpi = startDpi == 96 ? 120 : 96;
+  for (const int dpi : {otherDpi, startDpi}) {
+    SCOPED_TRACE(dpi);
+    SIZE size{0, 0};
+    EXPECT_TRUE(SendMessageW(window_, 0x02E4 /* WM_GETDPISCALEDSIZE */, dpi,
+                             reinterpret_cast<LPARAM>(&size)));
+    EXPECT_EQ(size.cx, Scaled(876, dpi));
+    EXPECT_EQ(size.cy, Scaled(174, dpi));
+
+    RECT suggested{40, 30, 40 + size.cx, 30 + size.cy};
+    if (dpi == startDpi) suggested = started;
+    SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    RECT outer;
+    GetWindowRect(window_, &outer);
+    EXPECT_TRUE(EqualRect(&outer, &suggested));
+
+    RECT box;
+    GetWindowRect(edit1, &box);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(box.left, Scaled(72, dpi));
+    EXPECT_EQ(box.top, Scaled(32, dpi));
+    EXPECT_EQ(box.right - box.left, Scaled(648, dpi));
+    EXPECT_EQ(box.bottom - box.top, Scaled(40, dpi));
+
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(edit1, WM_GETFONT, 0, 0));
+    LOGFONTW used{};
+    ASSERT_EQ(GetObjectW(font, sizeof used, &used), static_cast<int>(sizeof used));
+    EXPECT_EQ(used.lfHeight, MulDiv(stock.lfHeight, dpi, startDpi));
+    EXPECT_EQ(std::wstring(used.lfFaceName), std::wstring(stock.lfFaceName));
+    EXPECT_EQ(font == GetStockObject(DEFAULT_GUI_FONT), dpi == startDpi);
+    EXPECT_NE(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0), 0);
   }
 }
 
@@ -302,6 +407,38 @@ TEST(Win32WindowToolkitTest, ManifestAsksForCommonControls6AndDpiAwareness) {
             std::wstring::npos)
       << "comctl32 from " << std::string(lowered.begin(), lowered.end());
   EXPECT_TRUE(IsProcessDPIAware());
+}
+
+// DEFAULT_ICON has an image for every size that title bars, the taskbar and Alt+Tab ask for from
+// 100 % to 200 % display scaling, each one loadable at its own size.
+TEST(Win32WindowToolkitTest, ProgramIconHasTheSizesOfEveryDisplayScale) {
+  for (const int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
+    SCOPED_TRACE(size);
+    const auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"DEFAULT_ICON",
+                                                    IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, size);
+    EXPECT_EQ(colour.bmHeight, size);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+  // Each size is an image of its own, not one stretched from another.
+  const HRSRC group = FindResourceW(nullptr, L"DEFAULT_ICON", MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+  ASSERT_NE(group, nullptr);
+  const auto* directory = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, group)));
+  ASSERT_NE(directory, nullptr);
+  const int count = directory[4] | (directory[5] << 8);
+  std::vector<int> sizes;
+  for (int i = 0; i < count; ++i) {
+    const int width = directory[6 + 14 * i];  // GRPICONDIRENTRY: 14 bytes, width first; 0 is 256
+    sizes.push_back(width == 0 ? 256 : width);
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
 }
 
 TEST(Win32WindowToolkitTest, UnknownWindowNumberHasNoTemplate) {

@@ -6,7 +6,8 @@ request exchanges through Wine's own wininet.dll compared with the Linux layer.
 One Wine prefix is made per run in a temporary folder and removed afterwards, with the virtual
 display, the Wine server and every test server; every wait has a time limit.
     wine_harness.py --build-dir build/windows [--linux-build-dir build/default]
-                    [--screenshot docs/window-wine.png] [--only core,window,requests,cli]
+                    [--screenshot docs/window-wine.png] [--scale-screenshots DIR]
+                    [--only core,window,scale,requests,cli]
 """
 import argparse
 import os
@@ -24,6 +25,9 @@ sys.path.insert(0, str(ROOT / "tests" / "server"))
 from test_server_client import (  # noqa: E402  (the folder is put on the path just above)
     SERVER_SCRIPT, Failed, TestServer, refused_port, stop_process)
 LOCALE = "zh_CN.UTF-8"
+# The virtual display: large enough for the window at 200 % display scaling, as on the laptops
+# that use that scale.
+SCREEN = (2560, 1600)
 WINDOW_NAME = "Lumaclip"
 DEFAULT_AGENT = ("Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; 846QZ; .NET CLR 2.0.50727; "
                  ".NET CLR 3.0.04506.648; .NET CLR 3.5.21022)")
@@ -79,8 +83,8 @@ class Display:
     def __init__(self, work):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten",
-             "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
             stderr=open(work / "xvfb.log", "wb"), start_new_session=True)
         os.close(write_end)
         number = b""
@@ -235,8 +239,9 @@ def window_checks(results, exe, env, work, screenshot):
         print(f"  start: window shown {window.shown_after:.2f} s after wine was started "
               "(Wine's server and services already running)", flush=True)
         g = window.geometry()
-        results.check("outer size 876 x 174, centred on the 1280 x 800 display",
-                      (g["WIDTH"], g["HEIGHT"], g["X"], g["Y"]) == (876, 174, 202, 313), str(g))
+        centred = ((SCREEN[0] - 876) // 2, (SCREEN[1] - 174) // 2)
+        results.check(f"outer size 876 x 174, centred on the {SCREEN[0]} x {SCREEN[1]} display",
+                      (g["WIDTH"], g["HEIGHT"], g["X"], g["Y"]) == (876, 174, *centred), str(g))
 
         link = server.url("/share/abc")
         window.click_edit_box_1()
@@ -341,7 +346,9 @@ def main():
     parser.add_argument("--build-dir", required=True, type=Path)
     parser.add_argument("--linux-build-dir", type=Path)
     parser.add_argument("--screenshot", type=Path)
-    parser.add_argument("--only", default="core,window,requests,cli")
+    parser.add_argument("--scale-screenshots", type=Path,
+                        help="folder for the window's pictures per DPI (BUILD_DIR/window-scale)")
+    parser.add_argument("--only", default="core,window,scale,requests,cli")
     options = parser.parse_args()
     parts = set(options.only.split(","))
     # A run stopped from outside still cleans up behind itself.
@@ -364,6 +371,11 @@ def main():
             results.run("fatal report",
                         lambda: fatal_report_checks(results, exe, prefix.env, work))
         sys.modules.setdefault("wine_harness", sys.modules[__name__])
+        if "scale" in parts:
+            import scale_checks
+            screenshots = options.scale_screenshots or options.build_dir / "window-scale"
+            results.run("display scaling", lambda: scale_checks.run(
+                results, options.build_dir, exe, prefix.env, work, screenshots.resolve()))
         if "cli" in parts:
             import cli_checks
             results.run("lumaclip-cli.exe", lambda: cli_checks.run(

@@ -71,7 +71,7 @@ QAccessibleInterface* AccessibleTemplateWindow(const QString& /*className*/, QOb
 
 QIcon ProgramIcon() {
   QIcon icon;
-  for (int size : {16, 32, 48}) {
+  for (int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
     icon.addFile(QStringLiteral(":/DEFAULT_ICON/lumaclip-%1.png").arg(size), QSize(size, size));
   }
   return icon;

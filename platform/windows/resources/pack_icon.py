@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""Packs the program's icon pictures (PNG, 16, 32 and 48 pixels) into an .ico file for DEFAULT_ICON.
+"""Packs the program's icon pictures (PNG, 16 to 256 pixels) into an .ico file for DEFAULT_ICON.
 
 The pictures are the window program's own (platform/linux/qt_window/icons), so both front ends show
-the same icon. Each image is stored as a 32-bit bitmap with alpha and a mask, which every Windows
-shows. Reads non-interlaced 8-bit RGB or RGBA PNG files; Python standard library only:
-    pack_icon.py -o lumaclip.ico lumaclip-16.png lumaclip-32.png lumaclip-48.png
+the same icon. The sizes are those Windows asks for from 100 % to 200 % display scaling (16, 20,
+24, 32, 40, 48, 64) and 256 for large icon views. Each image up to 64 pixels is stored as a 32-bit
+bitmap with alpha and a mask, which every Windows shows; the 256-pixel one as the PNG file itself,
+as Windows Vista and later read it, which keeps it small. Reads non-interlaced 8-bit RGB or RGBA
+PNG files; Python standard library only:
+    pack_icon.py -o lumaclip.ico lumaclip-16.png lumaclip-20.png ... lumaclip-256.png
 """
 import argparse
 import struct
 import zlib
 from pathlib import Path
 
-SIZES = (16, 32, 48)
+SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+STORED_AS_PNG = 256
 
 
 def read_png(path):
@@ -81,12 +85,13 @@ def bitmap_entry(rows):
 
 
 def write_icon(images, output):
+    """`images`: (rows, PNG bytes) by size."""
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     entries, bodies = b"", b""
-    for rows in images:
-        body = bitmap_entry(rows)
+    for rows, png in images:
         size = len(rows)
+        body = png if size == STORED_AS_PNG else bitmap_entry(rows)
         entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(body), offset)
         bodies += body
         offset += len(body)
@@ -98,8 +103,9 @@ def main():
     parser.add_argument("-o", "--output", required=True)
     parser.add_argument("pictures", nargs="+", help="PNG pictures, one per size")
     arguments = parser.parse_args()
-    images = sorted((read_png(p) for p in arguments.pictures), key=len)
-    sizes = [len(rows) for rows in images]
+    images = sorted(((read_png(p), Path(p).read_bytes()) for p in arguments.pictures),
+                    key=lambda image: len(image[0]))
+    sizes = [len(rows) for rows, _ in images]
     if sizes != list(SIZES):
         raise SystemExit(f"need pictures of {SIZES} pixels, got {sizes}")
     write_icon(images, arguments.output)

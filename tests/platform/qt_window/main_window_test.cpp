@@ -72,7 +72,9 @@ TEST_F(MainWindowTest, HasTheFixedFrameCaptionAndIconAndStandsCentred) {
   EXPECT_EQ(window_->frameGeometry().topLeft(), QPoint(202, 313));
 
   const QList<QSize> iconSizes = window_->windowIcon().availableSizes();
-  for (int side : {16, 32, 48}) EXPECT_TRUE(iconSizes.contains(QSize(side, side))) << side;
+  for (int side : {16, 20, 24, 32, 40, 48, 64, 256}) {
+    EXPECT_TRUE(iconSizes.contains(QSize(side, side))) << side;
+  }
 
   EXPECT_EQ(window_->palette().color(QPalette::Window),
             QApplication::palette().color(QPalette::Button))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the program's icon (DEFAULT_ICON) as 16, 32 and 48 pixel PNG files next to this script.
+"""Draws the program's icon (DEFAULT_ICON) as PNG files of every size next to this script.
 
 The picture: a coral-to-rose rounded square with a white play mark and, from 32 pixels up, a
-timeline bar under it. Plain Python (zlib only), so it runs on any machine with python3:
+timeline bar under it. The sizes are those that title bars, taskbars and task switchers ask for
+from 100 % to 200 % display scaling, and 256 for large icon views. Plain Python (zlib only), so it runs on any machine with python3:
     python3 make_icons.py
 """
 import os
@@ -10,6 +11,7 @@ import struct
 import zlib
 
 SAMPLES = 8  # per axis and pixel, for smooth edges
+SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
 
 TOP = (255, 112, 67)  # coral
 BOTTOM = (214, 36, 94)  # rose
@@ -49,7 +51,7 @@ def timeline(x, y, size):
 def pixel(px, py, size):
     """Returns (r, g, b, a) of one pixel, averaged over SAMPLES x SAMPLES points."""
     inset = 0.5 / size
-    outline_width = 1.0 / size
+    outline_width = max(1, size // 32) / size  # one pixel up to 63 pixels, then growing
     radius = 0.22
     sums = [0.0, 0.0, 0.0, 0.0]
     for sy in range(SAMPLES):
@@ -90,7 +92,7 @@ def png(size):
 
 def main():
     folder = os.path.dirname(os.path.abspath(__file__))
-    for size in (16, 32, 48):
+    for size in SIZES:
         with open(os.path.join(folder, f"lumaclip-{size}.png"), "wb") as out:
             out.write(png(size))
 
