@@ -18,7 +18,7 @@ packages=(
   # packages (Debian package and Windows zip) and their checks
   dpkg-dev file lintian desktop-file-utils appstream bash-completion zip unzip
   # benchmarks against peers
-  hyperfine yt-dlp
+  hyperfine yt-dlp gnuplot-nox
 )
 
 missing=()
