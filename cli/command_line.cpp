@@ -20,6 +20,11 @@ enum class Id {
   kJson,
   kJobs,
   kExtractLink,
+  kExtractLinks,
+  kFailed,
+  kRetries,
+  kRate,
+  kPrintCommand,
   kPage,
   kCheck,
   kAbsolute,
@@ -50,6 +55,11 @@ constexpr OptionDefinition kResolveOptions[] = {
     {"json", 0, false, Id::kJson},
     {"jobs", 'j', true, Id::kJobs},
     {"extract-link", 0, false, Id::kExtractLink},
+    {"extract-links", 0, false, Id::kExtractLinks},
+    {"failed", 0, true, Id::kFailed},
+    {"retries", 0, true, Id::kRetries},
+    {"rate", 0, true, Id::kRate},
+    {"print-command", 0, true, Id::kPrintCommand},
     {"page", 0, true, Id::kPage},
     {"check", 0, false, Id::kCheck},
     {"absolute", 0, false, Id::kAbsolute},
@@ -152,11 +162,11 @@ bool SplitWords(const std::vector<std::string>& words, std::size_t first,
   return true;
 }
 
-std::optional<int> ParseJobs(std::string_view text) {
+std::optional<int> ParseCount(std::string_view text, int least, int most) {
   int value = 0;
   const char* end = text.data() + text.size();
   auto [stop, problem] = std::from_chars(text.data(), end, value);
-  if (text.empty() || problem != std::errc() || stop != end || value < 1 || value > kMaxJobs) {
+  if (text.empty() || problem != std::errc() || stop != end || value < least || value > most) {
     return std::nullopt;
   }
   return value;
@@ -188,7 +198,7 @@ CommandLine ParseResolve(const std::vector<std::string>& words) {
         resolve.json = true;
         break;
       case Id::kJobs: {
-        const std::optional<int> jobs = ParseJobs(option.value);
+        const std::optional<int> jobs = ParseCount(option.value, 1, kMaxJobs);
         if (!jobs) {
           return UsageError("invalid number of jobs '" + option.value + "' (1 to " +
                             std::to_string(kMaxJobs) + ")");
@@ -199,6 +209,42 @@ CommandLine ParseResolve(const std::vector<std::string>& words) {
       case Id::kExtractLink:
         resolve.extractLink = true;
         break;
+      case Id::kExtractLinks:
+        resolve.extractLinks = true;
+        break;
+      case Id::kFailed:
+        if (option.value.empty() || option.value == "-") {
+          return UsageError("option '--failed' needs a file name");
+        }
+        resolve.failedFile = option.value;
+        break;
+      case Id::kRetries: {
+        const std::optional<int> retries = ParseCount(option.value, 0, kMaxRetries);
+        if (!retries) {
+          return UsageError("invalid number of retries '" + option.value + "' (0 to " +
+                            std::to_string(kMaxRetries) + ")");
+        }
+        resolve.retries = *retries;
+        break;
+      }
+      case Id::kRate: {
+        // Links per second with up to three decimals, as seconds are read.
+        const std::optional<int64_t> thousandths = ParseSeconds(option.value);
+        if (!thousandths || *thousandths == 0 || *thousandths > kMaxRate * 1000) {
+          return UsageError("invalid rate '" + option.value + "' (links per second, more than 0, up to " +
+                            std::to_string(kMaxRate) + ")");
+        }
+        resolve.ratePerThousandSeconds = *thousandths;
+        break;
+      }
+      case Id::kPrintCommand: {
+        const std::optional<DownloadTool> tool = ParseDownloadTool(option.value);
+        if (!tool) {
+          return UsageError("invalid download tool '" + option.value + "' (curl, wget or aria2c)");
+        }
+        resolve.printCommand = tool;
+        break;
+      }
       case Id::kPage:
         resolve.pageFile = option.value;
         break;
@@ -233,6 +279,9 @@ CommandLine ParseResolve(const std::vector<std::string>& words) {
   }
   if (resolve.pageFile && !resolve.links.empty()) {
     return UsageError("option '--page' takes no LINK operands");
+  }
+  if (resolve.extractLink && resolve.extractLinks) {
+    return UsageError("options '--extract-link' and '--extract-links' exclude each other");
   }
   return result;
 }
