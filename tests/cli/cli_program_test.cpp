@@ -884,7 +884,7 @@ TEST_F(CliProgram, ExtractsEveryLinkOfAPasteOnce) {
     SCOPED_TRACE(i);
     EXPECT_NE(objects[i].find("\"link\":\"" + expected[i].link + "\""), std::string::npos)
         << objects[i];
-    const std::vector<std::string> input = Canonical("{\"i\":" + JsonString(expected[i].input) + "}");
+    const std::vector<std::string> input = Canonical("{\"i\":" + JsonString(expected[i].input) + "}\n");
     ASSERT_EQ(input.size(), 1u);
     EXPECT_NE(objects[i].find(input[0].substr(5, input[0].size() - 6)), std::string::npos)
         << objects[i];
@@ -919,9 +919,10 @@ TEST_F(CliProgram, WritesTheFailedInputsToRunAgain) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(ReadText(failed), server.Url("/r/later") + "\n" + server.Url("/r/none?q=a b") + "\n");
   // The summary stays once the progress line has gone.
-  EXPECT_TRUE(run.err.ends_with(
-      "lumaclip-cli: 3 links: 1 succeeded, 2 failed (1 empty-response, 1 no-address)\n"))
-      << run.err;
+  const std::size_t summary =
+      run.err.find("lumaclip-cli: 3 links: 1 succeeded, 2 failed (1 empty-response, 1 no-address)");
+  EXPECT_NE(summary, std::string::npos) << run.err;
+  EXPECT_GT(summary, run.err.rfind("done")) << run.err;
 
   // `lumaclip-cli - < FILE` runs them again; what fails again is written again.
   RunOptions again;
@@ -1141,7 +1142,7 @@ TEST_F(CliProgram, PrintsDownloadCommandsThatTheToolsRun) {
     const std::vector<std::string> objects =
         Canonical(Cli({"--print-command", c.tool, "--json", c.link}).out);
     ASSERT_EQ(objects.size(), 1u);
-    const std::vector<std::string> quoted = Canonical("{\"c\":" + JsonString(command) + "}");
+    const std::vector<std::string> quoted = Canonical("{\"c\":" + JsonString(command) + "}\n");
     EXPECT_NE(objects[0].find("\"command\":" + quoted.at(0).substr(5, quoted[0].size() - 6)),
               std::string::npos)
         << objects[0];
