@@ -421,26 +421,59 @@ the output always belongs to link N) and a message on standard error.
   -j, --jobs=N        resolve up to N links at a time (1 to 256, default 1);
                         the output keeps the input order
       --json          print one JSON object per link: link, address (or null),
-                        status, bodySize (and check with --check)
+                        status, bodySize, tries (and check with --check,
+                        command with --print-command)
       --extract-link  take the first http:// or https:// address inside each
                         input (for share texts with a caption around the link)
+      --extract-links take every http:// or https:// address of the input, in
+                        order, each distinct link once (a paste of several
+                        share texts); one output line per link
       --page=FILE     derive the address from a saved page (FILE or "-" for
                         standard input); no request is made
       --check         ask for the video (HEAD, else a one-byte range GET) and
                         report status, content type and size; a video that
-                        does not answer 2xx is a failure
+                        does not answer 2xx is a failure. After a 4xx it asks
+                        again without Referer, with the page's address as
+                        Referer and with a browser's agent, and tells which
+                        request the server accepts
+      --print-command=TOOL
+                      print, for each good link, a shell command that
+                        downloads the video with TOOL (curl, wget or aria2c)
+                        and the header lines the server accepted (implies
+                        --check)
       --absolute      print the address resolved against the page's final
                         address when the page gives a relative one
+      --failed=FILE   write every input that failed to FILE, one a line, as it
+                        came in (with --extract-links: the failed link), to be
+                        run again with the same options: ... - < FILE
+      --retries=N     try a link again up to N times (default 0) when a
+                        request got no answer or 429 or 5xx, after a pause
+                        that grows from 0.5 s or follows Retry-After (at most
+                        60 s)
+      --rate=N        start at most N links per second, across all jobs
       --max-page-size=BYTES
                       a page larger than this fails its link alone, as
                         page-too-large (K, M, G allowed; default and most 2G-1)
       --timeout=SECONDS
-                      the time one link may take, its check included; a link
-                        over it fails as timed-out (default 30, 0 for none)
+                      the time one link may take, its check, retries and
+                        pauses included; a link over it fails as timed-out
+                        (default 30, 0 for none); a pause that would pass it
+                        is not taken
   -v, --verbose       on standard error: the redirects followed, the final
-                        status and why a link failed
+                        status, each retry and why a link failed
   -h, --help          show this help and exit
   -V, --version       show the version and exit
+
+A batch on a terminal shows a progress line on standard error, and at its end
+a summary: how many links succeeded, and how many failed for each reason.
+
+Examples:
+  lumaclip-cli -j 8 - < links.txt > addresses.txt
+  xclip -o | lumaclip-cli --extract-links        every link of a pasted message
+  lumaclip-cli --failed again.txt - < links.txt; lumaclip-cli - < again.txt
+  lumaclip-cli --retries 3 --rate 2 -j 4 - < links.txt
+  lumaclip-cli --check --verbose LINK           why the video answers 403
+  lumaclip-cli --print-command curl LINK | sh   download with what worked
 
 Status words (--json, --verbose):
   ok                 the address was derived (and, with --check, answered 2xx)
