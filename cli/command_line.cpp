@@ -231,8 +231,9 @@ CommandLine ParseResolve(const std::vector<std::string>& words) {
         // Links per second with up to three decimals, as seconds are read.
         const std::optional<int64_t> thousandths = ParseSeconds(option.value);
         if (!thousandths || *thousandths == 0 || *thousandths > kMaxRate * 1000) {
-          return UsageError("invalid rate '" + option.value + "' (links per second, more than 0, up to " +
-                            std::to_string(kMaxRate) + ")");
+          return UsageError("invalid rate '" + option.value +
+                            "' (links per second, more than 0, up to " + std::to_string(kMaxRate) +
+                            ")");
         }
         resolve.ratePerThousandSeconds = *thousandths;
         break;

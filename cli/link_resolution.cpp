@@ -128,7 +128,8 @@ std::optional<RetryCause> TryLink(LinkResult& result, std::string_view link,
   if (CallsForRetry(answer.status)) return RetryCause{answer.status, answer.retryAfter};
   // The video gave no answer (a video address that cannot be asked for has a detail instead), or
   // answered 429 or 5xx.
-  const bool videoUnanswered = result.status == LinkStatus::kVideoUnreachable && result.detail.empty();
+  const bool videoUnanswered =
+      result.status == LinkStatus::kVideoUnreachable && result.detail.empty();
   if (result.check && (videoUnanswered || result.status == LinkStatus::kVideoMissing) &&
       CallsForRetry(result.check->status)) {
     return RetryCause{result.check->status, result.check->retryAfter};
@@ -212,8 +213,8 @@ LinkResult ResolveLink(std::string_view input, const ResolveSettings& settings) 
     if (!cause || tryNumber > settings.retries) break;
     const std::chrono::milliseconds pause =
         RetryPause(tryNumber, cause->retryAfter, std::chrono::system_clock::now());
-    const std::string why = cause->status == 0 ? std::string("no answer")
-                                               : "answer " + std::to_string(cause->status);
+    const std::string why =
+        cause->status == 0 ? std::string("no answer") : "answer " + std::to_string(cause->status);
     const std::string named =
         cause->retryAfter.empty() ? "" : ", Retry-After: " + Printable(cause->retryAfter);
     if (settings.timeoutMs > 0 && std::chrono::steady_clock::now() - started + pause >=

@@ -55,7 +55,7 @@ struct LinkResult {
   LinkStatus status = LinkStatus::kOk;
   int64_t bodySize = 0;
   std::optional<VideoCheck> check;
-  int tries = 0;  // the tries of the page request; 0 when none was made
+  int tries = 0;                       // the tries of the page request; 0 when none was made
   std::optional<std::string> command;  // --print-command, for a link that succeeded
   std::string detail;  // what is known of a failure beyond its status, if anything
   std::string notes;   // --verbose lines, each ended by "\n"

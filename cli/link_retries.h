@@ -18,8 +18,8 @@ bool CallsForRetry(int status);
 // A Retry-After value: delay seconds (a decimal fraction is taken too) or an HTTP date
 // ("Sun, 06 Nov 1994 08:49:37 GMT"), which counts from `now`; a date in the past is no pause.
 // nullopt for anything else.
-std::optional<std::chrono::milliseconds> ParseRetryAfter(
-    std::string_view value, std::chrono::system_clock::time_point now);
+std::optional<std::chrono::milliseconds> ParseRetryAfter(std::string_view value,
+                                                         std::chrono::system_clock::time_point now);
 
 // The pause before retry number `retry` (1 for the first): the server's Retry-After when it gave
 // one that can be read, else 0.5 s doubled with each retry; at most a minute either way.

@@ -28,8 +28,7 @@ Text RequestAgent(const Text& extraHeaders) {
   return agent;
 }
 
-void CompleteRequestHeaders(Text& headers, const Text& url, const Text& cookies,
-                            bool addReferer) {
+void CompleteRequestHeaders(Text& headers, const Text& url, const Text& cookies, bool addReferer) {
   if (addReferer && !Holds(headers, Text::Literal("Referer:"))) {
     if (TextLength(headers) == 0) {
       headers = ConcatText(Text::Literal("Referer: "), url);

@@ -240,18 +240,19 @@ TEST_F(CliProgram, WritesWellFormedJson) {
   const std::string pageSize = std::to_string(Page("/v/ok.jpg?w=720").size());
   const std::string noneSize =
       std::to_string(std::string("<html><body>\xE6\xB2\xA1\xE6\x9C\x89</body></html>").size());
-  EXPECT_EQ(Canonical(run.out), (std::vector<std::string>{
-                                    R"({"address":"/v/ok.mp4","bodySize":)" + pageSize +
-                                        R"(,"link":")" + Url("/s/ok") + R"(","status":"ok","tries":1})",
-                                    R"({"address":null,"bodySize":)" + noneSize + R"(,"link":")" +
-                                        Url("/s/none") + R"(","status":"no-address","tries":1})",
-                                    R"({"address":null,"bodySize":0,"link":")" + Url("/s/empty") +
-                                        R"(","status":"empty-response","tries":1})",
-                                    R"({"address":null,"bodySize":0,"link":")" + Refused("/") +
-                                        R"(\udcd6\udcd0\udcce\udcc4","status":"empty-response","tries":1})",
-                                    R"({"address":"/v/ok.mp4","bodySize":)" + pageSize +
-                                        R"(,"link":")" + Url("/s/redirect") + R"(","status":"ok","tries":1})",
-                                }));
+  EXPECT_EQ(Canonical(run.out),
+            (std::vector<std::string>{
+                R"({"address":"/v/ok.mp4","bodySize":)" + pageSize + R"(,"link":")" + Url("/s/ok") +
+                    R"(","status":"ok","tries":1})",
+                R"({"address":null,"bodySize":)" + noneSize + R"(,"link":")" + Url("/s/none") +
+                    R"(","status":"no-address","tries":1})",
+                R"({"address":null,"bodySize":0,"link":")" + Url("/s/empty") +
+                    R"(","status":"empty-response","tries":1})",
+                R"({"address":null,"bodySize":0,"link":")" + Refused("/") +
+                    R"(\udcd6\udcd0\udcce\udcc4","status":"empty-response","tries":1})",
+                R"({"address":"/v/ok.mp4","bodySize":)" + pageSize + R"(,"link":")" +
+                    Url("/s/redirect") + R"(","status":"ok","tries":1})",
+            }));
 }
 
 TEST_F(CliProgram, KeepsInputOrderUnderJobs) {
@@ -874,7 +875,8 @@ TEST_F(CliProgram, ExtractsEveryLinkOfAPasteOnce) {
   // The link that failed is what runs again, not the whole line with the others.
   EXPECT_EQ(ReadText(failed), Url("/s/none") + "\n");
 
-  const std::vector<std::string> objects = Canonical(Cli({"--extract-links", "--json"}, options).out);
+  const std::vector<std::string> objects =
+      Canonical(Cli({"--extract-links", "--json"}, options).out);
   ASSERT_EQ(objects.size(), 3u);
   const struct {
     std::string link;
@@ -884,7 +886,8 @@ TEST_F(CliProgram, ExtractsEveryLinkOfAPasteOnce) {
     SCOPED_TRACE(i);
     EXPECT_NE(objects[i].find("\"link\":\"" + expected[i].link + "\""), std::string::npos)
         << objects[i];
-    const std::vector<std::string> input = Canonical("{\"i\":" + JsonString(expected[i].input) + "}\n");
+    const std::vector<std::string> input =
+        Canonical("{\"i\":" + JsonString(expected[i].input) + "}\n");
     ASSERT_EQ(input.size(), 1u);
     EXPECT_NE(objects[i].find(input[0].substr(5, input[0].size() - 6)), std::string::npos)
         << objects[i];
@@ -974,8 +977,12 @@ TEST_F(CliProgram, RetriesAfterAPauseWhatMayPass) {
     int tries;
     std::string note;
   } cases[] = {
-      {{"--retries", "2"}, "/r/down", 3, 3, "*   retry 2 of 2 in 0.2 s (answer 503, Retry-After: 0.2)"},
-      {{}, "/r/down", 1, 1, ""},  // no retries unless asked for
+      {{"--retries", "2"},
+       "/r/down",
+       3,
+       3,
+       "*   retry 2 of 2 in 0.2 s (answer 503, Retry-After: 0.2)"},
+      {{}, "/r/down", 1, 1, ""},                  // no retries unless asked for
       {{"--retries", "3"}, "/r/gone", 1, 1, ""},  // a 404 will not pass
       // The time limit covers every try: a pause past it is not taken.
       {{"--retries", "3", "--timeout", "2"},
@@ -987,7 +994,8 @@ TEST_F(CliProgram, RetriesAfterAPauseWhatMayPass) {
       {{"--retries", "1", "--check"}, "/v/flaky.mp4", 3, 2, "(answer 503, Retry-After: 0.1)"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path + (c.arguments.empty() ? "" : " " + c.arguments.front() + " " + c.arguments[1]));
+    SCOPED_TRACE(c.path +
+                 (c.arguments.empty() ? "" : " " + c.arguments.front() + " " + c.arguments[1]));
     const std::size_t before = RequestsFor(server, c.path).size();
     std::vector<std::string> arguments = c.arguments;
     arguments.insert(arguments.end(),
@@ -1097,7 +1105,8 @@ TEST_F(CliProgram, ExplainsWhichRequestARefusingServerAccepts) {
   EXPECT_NE(bare[2].bytes.find("\r\nAccept: */*\r\n"), std::string::npos) << bare[2].bytes;
   const std::vector<RecordedRequest> page = RequestsFor(server, "/s/bare");
   ASSERT_EQ(page.size(), 1u);
-  EXPECT_NE(page[0].bytes.find("\r\nReferer: " + server.Url("/s/bare") + "\r\n"), std::string::npos);
+  EXPECT_NE(page[0].bytes.find("\r\nReferer: " + server.Url("/s/bare") + "\r\n"),
+            std::string::npos);
 }
 
 // The printed command is run by the tool it names and fetches the video with the headers that
@@ -1130,8 +1139,11 @@ TEST_F(CliProgram, PrintsDownloadCommandsThatTheToolsRun) {
     const fs::path folder = TemporaryFolder("download");
     RunOptions shell;
     // The tools go straight to the loopback server, whatever proxy the environment names.
-    shell.environment = {{"http_proxy", ""}, {"https_proxy", ""}, {"all_proxy", ""},
-                         {"no_proxy", "*"}, {"HOME", folder.string()}};
+    shell.environment = {{"http_proxy", ""},
+                         {"https_proxy", ""},
+                         {"all_proxy", ""},
+                         {"no_proxy", "*"},
+                         {"HOME", folder.string()}};
     const ProgramRun download =
         RunProgram({"/bin/sh", "-c", "cd '" + folder.string() + "' && " + command}, shell);
     EXPECT_EQ(download.exitCode, 0) << command << "\n" << download.err << download.out;

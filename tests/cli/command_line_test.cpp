@@ -119,9 +119,8 @@ TEST(CommandLine, NamesWhatIsWrong) {
 }
 
 TEST(CommandLine, ReadsTheBatchOptions) {
-  const CommandLine line =
-      ParseCommandLine({"--extract-links", "--failed=f.txt", "--retries", "3", "--rate", "2.5",
-                        "--print-command", "wget", "-"});
+  const CommandLine line = ParseCommandLine({"--extract-links", "--failed=f.txt", "--retries", "3",
+                                             "--rate", "2.5", "--print-command", "wget", "-"});
   ASSERT_EQ(line.action, Action::kResolve) << line.error;
   EXPECT_TRUE(line.resolve.extractLinks);
   EXPECT_EQ(line.resolve.failedFile, "f.txt");

@@ -50,13 +50,13 @@ TEST(DownloadCommand, NamesTheFileAfterTheVideo) {
 }
 
 TEST(DownloadCommand, SpeaksEachToolsOptions) {
-  const std::vector<std::string> headers = {"User-Agent: Mozilla/4.0 (x)", "Referer: http://p.test/s",
-                                            "Accept: */*"};
+  const std::vector<std::string> headers = {"User-Agent: Mozilla/4.0 (x)",
+                                            "Referer: http://p.test/s", "Accept: */*"};
   const std::string address = "http://v.test/v/clip.mp4";
   const std::string rest = " 'Referer: http://p.test/s' --header 'Accept: */*' " + address;
-  EXPECT_EQ(DownloadCommand(DownloadTool::kCurl, address, headers),
-            "curl --fail --location --output clip.mp4 --user-agent 'Mozilla/4.0 (x)' --header" +
-                rest);
+  EXPECT_EQ(
+      DownloadCommand(DownloadTool::kCurl, address, headers),
+      "curl --fail --location --output clip.mp4 --user-agent 'Mozilla/4.0 (x)' --header" + rest);
   EXPECT_EQ(DownloadCommand(DownloadTool::kWget, address, headers),
             "wget --output-document clip.mp4 --user-agent 'Mozilla/4.0 (x)' --header" + rest);
   EXPECT_EQ(DownloadCommand(DownloadTool::kAria2c, address, headers),
