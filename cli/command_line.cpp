@@ -20,6 +20,11 @@ enum class Id {
   kJson,
   kJobs,
   kExtractLink,
+  kExtractLinks,
+  kFailed,
+  kRetries,
+  kRate,
+  kPrintCommand,
   kPage,
   kCheck,
   kAbsolute,
@@ -50,6 +55,11 @@ constexpr OptionDefinition kResolveOptions[] = {
     {"json", 0, false, Id::kJson},
     {"jobs", 'j', true, Id::kJobs},
     {"extract-link", 0, false, Id::kExtractLink},
+    {"extract-links", 0, false, Id::kExtractLinks},
+    {"failed", 0, true, Id::kFailed},
+    {"retries", 0, true, Id::kRetries},
+    {"rate", 0, true, Id::kRate},
+    {"print-command", 0, true, Id::kPrintCommand},
     {"page", 0, true, Id::kPage},
     {"check", 0, false, Id::kCheck},
     {"absolute", 0, false, Id::kAbsolute},
@@ -152,11 +162,11 @@ bool SplitWords(const std::vector<std::string>& words, std::size_t first,
   return true;
 }
 
-std::optional<int> ParseJobs(std::string_view text) {
+std::optional<int> ParseCount(std::string_view text, int least, int most) {
   int value = 0;
   const char* end = text.data() + text.size();
   auto [stop, problem] = std::from_chars(text.data(), end, value);
-  if (text.empty() || problem != std::errc() || stop != end || value < 1 || value > kMaxJobs) {
+  if (text.empty() || problem != std::errc() || stop != end || value < least || value > most) {
     return std::nullopt;
   }
   return value;
@@ -188,7 +198,7 @@ CommandLine ParseResolve(const std::vector<std::string>& words) {
         resolve.json = true;
         break;
       case Id::kJobs: {
-        const std::optional<int> jobs = ParseJobs(option.value);
+        const std::optional<int> jobs = ParseCount(option.value, 1, kMaxJobs);
         if (!jobs) {
           return UsageError("invalid number of jobs '" + option.value + "' (1 to " +
                             std::to_string(kMaxJobs) + ")");
@@ -199,6 +209,43 @@ CommandLine ParseResolve(const std::vector<std::string>& words) {
       case Id::kExtractLink:
         resolve.extractLink = true;
         break;
+      case Id::kExtractLinks:
+        resolve.extractLinks = true;
+        break;
+      case Id::kFailed:
+        if (option.value.empty() || option.value == "-") {
+          return UsageError("option '--failed' needs a file name");
+        }
+        resolve.failedFile = option.value;
+        break;
+      case Id::kRetries: {
+        const std::optional<int> retries = ParseCount(option.value, 0, kMaxRetries);
+        if (!retries) {
+          return UsageError("invalid number of retries '" + option.value + "' (0 to " +
+                            std::to_string(kMaxRetries) + ")");
+        }
+        resolve.retries = *retries;
+        break;
+      }
+      case Id::kRate: {
+        // Links per second with up to three decimals, as seconds are read.
+        const std::optional<int64_t> thousandths = ParseSeconds(option.value);
+        if (!thousandths || *thousandths == 0 || *thousandths > kMaxRate * 1000) {
+          return UsageError("invalid rate '" + option.value +
+                            "' (links per second, more than 0, up to " + std::to_string(kMaxRate) +
+                            ")");
+        }
+        resolve.ratePerThousandSeconds = *thousandths;
+        break;
+      }
+      case Id::kPrintCommand: {
+        const std::optional<DownloadTool> tool = ParseDownloadTool(option.value);
+        if (!tool) {
+          return UsageError("invalid download tool '" + option.value + "' (curl, wget or aria2c)");
+        }
+        resolve.printCommand = tool;
+        break;
+      }
       case Id::kPage:
         resolve.pageFile = option.value;
         break;
@@ -233,6 +280,9 @@ CommandLine ParseResolve(const std::vector<std::string>& words) {
   }
   if (resolve.pageFile && !resolve.links.empty()) {
     return UsageError("option '--page' takes no LINK operands");
+  }
+  if (resolve.extractLink && resolve.extractLinks) {
+    return UsageError("options '--extract-link' and '--extract-links' exclude each other");
   }
   return result;
 }
@@ -372,26 +422,59 @@ the output always belongs to link N) and a message on standard error.
   -j, --jobs=N        resolve up to N links at a time (1 to 256, default 1);
                         the output keeps the input order
       --json          print one JSON object per link: link, address (or null),
-                        status, bodySize (and check with --check)
+                        status, bodySize, tries (and check with --check,
+                        command with --print-command)
       --extract-link  take the first http:// or https:// address inside each
                         input (for share texts with a caption around the link)
+      --extract-links take every http:// or https:// address of the input, in
+                        order, each distinct link once (a paste of several
+                        share texts); one output line per link
       --page=FILE     derive the address from a saved page (FILE or "-" for
                         standard input); no request is made
       --check         ask for the video (HEAD, else a one-byte range GET) and
                         report status, content type and size; a video that
-                        does not answer 2xx is a failure
+                        does not answer 2xx is a failure. After a 4xx it asks
+                        again without Referer, with the page's address as
+                        Referer and with a browser's agent, and tells which
+                        request the server accepts
+      --print-command=TOOL
+                      print, for each good link, a shell command that
+                        downloads the video with TOOL (curl, wget or aria2c)
+                        and the header lines the server accepted (implies
+                        --check)
       --absolute      print the address resolved against the page's final
                         address when the page gives a relative one
+      --failed=FILE   write every input that failed to FILE, one a line, as it
+                        came in (with --extract-links: the failed link), to be
+                        run again with the same options: ... - < FILE
+      --retries=N     try a link again up to N times (default 0) when a
+                        request got no answer or 429 or 5xx, after a pause
+                        that grows from 0.5 s or follows Retry-After (at most
+                        60 s)
+      --rate=N        start at most N links per second, across all jobs
       --max-page-size=BYTES
                       a page larger than this fails its link alone, as
                         page-too-large (K, M, G allowed; default and most 2G-1)
       --timeout=SECONDS
-                      the time one link may take, its check included; a link
-                        over it fails as timed-out (default 30, 0 for none)
+                      the time one link may take, its check, retries and
+                        pauses included; a link over it fails as timed-out
+                        (default 30, 0 for none); a pause that would pass it
+                        is not taken
   -v, --verbose       on standard error: the redirects followed, the final
-                        status and why a link failed
+                        status, each retry and why a link failed
   -h, --help          show this help and exit
   -V, --version       show the version and exit
+
+A batch on a terminal shows a progress line on standard error, and at its end
+a summary: how many links succeeded, and how many failed for each reason.
+
+Examples:
+  lumaclip-cli -j 8 - < links.txt > addresses.txt
+  xclip -o | lumaclip-cli --extract-links        every link of a pasted message
+  lumaclip-cli --failed again.txt - < links.txt; lumaclip-cli - < again.txt
+  lumaclip-cli --retries 3 --rate 2 -j 4 - < links.txt
+  lumaclip-cli --check --verbose LINK           why the video answers 403
+  lumaclip-cli --print-command curl LINK | sh   download with what worked
 
 Status words (--json, --verbose):
   ok                 the address was derived (and, with --check, answered 2xx)

@@ -8,23 +8,32 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/download_command.h"
+
 namespace lumaclip::cli {
 
 inline constexpr char kProgramName[] = "lumaclip-cli";
 inline constexpr int kMaxJobs = 256;
+inline constexpr int kMaxRetries = 100;
+inline constexpr int kMaxRate = 1000;  // links per second
 
 // `lumaclip-cli [options] [LINK...]`: resolve links to video addresses.
 struct ResolveOptions {
   std::vector<std::string> links;  // in the order given; "-" stands for standard input
   bool json = false;
   bool extractLink = false;
+  bool extractLinks = false;  // every link of the input, each distinct one once
   bool check = false;
   bool absolute = false;
   bool verbose = false;
   int jobs = 1;
   std::optional<std::string> pageFile;  // "-" is standard input
   int64_t maxPageSize = 0x7FFFFFFF;     // the largest value the core holds
-  int64_t timeoutMs = 30000;            // per link; 0: none
+  int64_t timeoutMs = 30000;            // per link, all its tries; 0: none
+  std::optional<std::string> failedFile;  // the inputs that failed, one a line
+  int retries = 0;
+  int64_t ratePerThousandSeconds = 0;  // new links per 1000 s; 0: no limit
+  std::optional<DownloadTool> printCommand;
 };
 
 // `lumaclip-cli fetch [options] URL`: one request through the general request routine.

@@ -136,4 +136,26 @@ JsonObject& JsonObject::AddObject(std::string_view key, const JsonObject& value)
   return *this;
 }
 
+JsonObject& JsonObject::AddStrings(std::string_view key, const std::vector<std::string>& values) {
+  Key(key);
+  text_ += '[';
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text_ += ',';
+    AppendJsonString(text_, values[i]);
+  }
+  text_ += ']';
+  return *this;
+}
+
+JsonObject& JsonObject::AddObjects(std::string_view key, const std::vector<JsonObject>& values) {
+  Key(key);
+  text_ += '[';
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text_ += ',';
+    text_ += values[i].Text();
+  }
+  text_ += ']';
+  return *this;
+}
+
 }  // namespace lumaclip::cli

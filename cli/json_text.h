@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumaclip::cli {
 
@@ -24,6 +25,8 @@ class JsonObject {
   JsonObject& AddBool(std::string_view key, bool value);
   JsonObject& AddNull(std::string_view key);
   JsonObject& AddObject(std::string_view key, const JsonObject& value);
+  JsonObject& AddStrings(std::string_view key, const std::vector<std::string>& values);
+  JsonObject& AddObjects(std::string_view key, const std::vector<JsonObject>& values);
   // The finished object, without a line end.
   std::string Text() const { return text_ + "}"; }
 

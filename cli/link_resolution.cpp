@@ -3,11 +3,12 @@
 // page has no video address.
 #include "cli/link_resolution.h"
 
-#include <charconv>
 #include <cstdio>
+#include <thread>
 
 #include "app/derive_video_address.h"
 #include "cli/link_deadline.h"
+#include "cli/link_retries.h"
 #include "cli/output_text.h"
 #include "cli/page_address.h"
 #include "cli/share_text.h"
@@ -18,46 +19,8 @@
 namespace lumaclip::cli {
 namespace {
 
-std::optional<int64_t> ParseSize(std::string_view text) {
-  int64_t value = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, problem] = std::from_chars(text.data(), end, value);
-  if (text.empty() || problem != std::errc() || stop != end || value < 0) return std::nullopt;
-  return value;
-}
-
-// The video's whole size: the total of "Content-Range: bytes 0-0/N" for a range answer, else
-// Content-Length.
-std::optional<int64_t> VideoSize(const RequestAnswer& answer) {
-  if (answer.status == 206) {
-    const std::size_t slash = answer.contentRange.rfind('/');
-    return slash == std::string::npos ? std::nullopt
-                                      : ParseSize(answer.contentRange.substr(slash + 1));
-  }
-  return answer.contentLength;
-}
-
 bool IsSuccess(int status) {
   return status >= 200 && status <= 299;
-}
-
-// Type and size describe the video only when it answered; an error page's are left out.
-void FillCheck(VideoCheck& check, std::string_view method, const RequestAnswer& answer) {
-  check.method = method;
-  check.status = answer.status;
-  if (!IsSuccess(answer.status)) return;
-  check.contentType = answer.contentType;
-  check.size = VideoSize(answer);
-}
-
-// Asks for `address` with `verb` and the header lines `headers`; the body is not kept.
-WatchedRequest Ask(std::string_view verb, std::string_view address, std::string_view headers,
-                   RequestCanceller* canceller) {
-  WatchedRequest request([](std::string_view) { return true; });
-  if (canceller != nullptr) request.CancelledBy(*canceller);
-  Text headerText = Text::FromBytes(headers);
-  SendObservedRequest(request, Text::FromBytes(verb), Text::FromBytes(address), headerText);
-  return request;
 }
 
 // Sets the result's status and address from the page body; `base` is the page's final address,
@@ -84,15 +47,16 @@ void Derive(LinkResult& result, const Bytes& body, std::string_view base,
   result.address = settings.absolute && absolute ? *absolute : address;
   if (settings.verbose) result.notes += "*   address: " + Printable(address) + "\n";
   result.status = LinkStatus::kOk;
-  if (!settings.check) return;
+  if (!settings.check && !settings.printCommand) return;
   if (!absolute || !IsWebAddress(*absolute)) {
-    result.check = VideoCheck{absolute.value_or(address), {}, 0, {}, {}};
+    result.check.emplace();
+    result.check->address = absolute.value_or(address);
     result.status = LinkStatus::kVideoUnreachable;
     result.detail = absolute ? "not an http or https address"
                              : "a relative address and no page address to resolve it against";
     return;
   }
-  result.check = CheckVideo(*absolute, result.link.value_or(""),
+  result.check = CheckVideo(*absolute, result.link.value_or(""), base,
                             settings.verbose ? &result.notes : nullptr, canceller);
   if (!IsSuccess(result.check->status)) {
     result.status =
@@ -109,6 +73,68 @@ void NoteOutcome(LinkResult& result) {
     result.notes += ")";
   }
   result.notes += "\n";
+}
+
+// "2 s", "0.5 s".
+std::string Seconds(int64_t milliseconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(milliseconds) / 1000);
+  return text;
+}
+
+// The answer that calls for another try of a link.
+struct RetryCause {
+  int status = 0;  // 0: no answer
+  std::string retryAfter;
+};
+
+// One try of a link: the page, the derivation and the check, written into `result`. Returns what
+// calls for another try when the try failed for a reason that may pass: no answer, 429 or 5xx.
+std::optional<RetryCause> TryLink(LinkResult& result, std::string_view link,
+                                  const ResolveSettings& settings, RequestCanceller& canceller) {
+  WatchedRequest page(settings.maxPageSize);
+  page.CancelledBy(canceller);
+  FetchWebPageObserved(page, Text::FromBytes(link));
+  const RequestAnswer& answer = page.Answer();
+  if (settings.verbose) {
+    result.notes += page.Notes("GET", link);
+    result.notes += "*   page: " + std::to_string(page.BodySize()) + " bytes\n";
+  }
+  if (canceller.Cancelled()) {
+    result.status = LinkStatus::kTimedOut;
+    result.bodySize = page.BodySize();
+    result.detail = "after " + Seconds(settings.timeoutMs);
+    return std::nullopt;
+  }
+  if (page.TooLarge()) {
+    result.status = LinkStatus::kPageTooLarge;
+    result.bodySize = page.BodySize();
+    result.detail = "more than " + std::to_string(settings.maxPageSize) + " bytes";
+    return std::nullopt;
+  }
+  Derive(result, page.Body(), answer.finalAddress, settings, &canceller);
+  if (canceller.Cancelled()) {
+    result.status = LinkStatus::kTimedOut;
+    result.detail = "while checking the video";
+    return std::nullopt;
+  }
+  if (result.status == LinkStatus::kEmptyResponse) {
+    result.detail = answer.status == 0
+                        ? std::string("no answer")
+                        : "status " + std::to_string(answer.status) +
+                              (answer.statusText.empty() ? "" : " " + answer.statusText);
+  }
+  if (result.status == LinkStatus::kOk) return std::nullopt;
+  if (CallsForRetry(answer.status)) return RetryCause{answer.status, answer.retryAfter};
+  // The video gave no answer (a video address that cannot be asked for has a detail instead), or
+  // answered 429 or 5xx.
+  const bool videoUnanswered =
+      result.status == LinkStatus::kVideoUnreachable && result.detail.empty();
+  if (result.check && (videoUnanswered || result.status == LinkStatus::kVideoMissing) &&
+      CallsForRetry(result.check->status)) {
+    return RetryCause{result.check->status, result.check->retryAfter};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -157,37 +183,6 @@ std::string_view StatusExplanation(LinkStatus status) {
   return "";
 }
 
-VideoCheck CheckVideo(std::string_view address, std::string_view link, std::string* notes,
-                      RequestCanceller* canceller) {
-  VideoCheck check;
-  check.address = std::string(WithoutFragment(address));
-  const std::string referer = link.empty() ? std::string() : "Referer: " + std::string(link);
-  const WatchedRequest head = Ask("HEAD", check.address, referer, canceller);
-  if (notes) *notes += head.Notes("HEAD", check.address);
-  if (IsSuccess(head.Answer().status)) {
-    FillCheck(check, "HEAD", head.Answer());
-  } else {
-    // Servers that refuse HEAD mostly still serve a range of the file.
-    const std::string rangeLine = "Range: bytes=0-0";
-    const WatchedRequest range =
-        Ask("GET", check.address, referer.empty() ? rangeLine : referer + "\r\n" + rangeLine,
-            canceller);
-    if (notes) *notes += range.Notes("GET (Range: bytes=0-0)", check.address);
-    if (range.Answer().status != 0) {
-      FillCheck(check, "GET", range.Answer());
-    } else if (head.Answer().status != 0) {
-      FillCheck(check, "HEAD", head.Answer());
-    }
-  }
-  if (notes && check.status != 0) {
-    *notes += "*   video: " + std::to_string(check.status) + ", " +
-              (check.contentType.empty() ? std::string("no content type")
-                                         : Printable(check.contentType)) +
-              ", " + (check.size ? std::to_string(*check.size) + " bytes" : "size unknown") + "\n";
-  }
-  return check;
-}
-
 LinkResult ResolveLink(std::string_view input, const ResolveSettings& settings) {
   LinkResult result;
   result.input = std::string(input);
@@ -203,38 +198,43 @@ LinkResult ResolveLink(std::string_view input, const ResolveSettings& settings) 
   }
   result.link = std::string(link);
   if (settings.verbose) result.notes += "* link: " + Printable(link) + "\n";
+  if (settings.pace != nullptr) settings.pace->Wait();
   RequestCanceller canceller;
   const LinkDeadline deadline(canceller, std::chrono::milliseconds(settings.timeoutMs));
-  WatchedRequest page(settings.maxPageSize);
-  page.CancelledBy(canceller);
-  FetchWebPageObserved(page, Text::FromBytes(link));
-  if (settings.verbose) {
-    result.notes += page.Notes("GET", link);
-    result.notes += "*   page: " + std::to_string(page.BodySize()) + " bytes\n";
+  const auto started = std::chrono::steady_clock::now();
+  for (int tryNumber = 1;; ++tryNumber) {
+    LinkResult attempt;
+    attempt.input = result.input;
+    attempt.link = result.link;
+    attempt.notes = std::move(result.notes);
+    attempt.tries = tryNumber;
+    const std::optional<RetryCause> cause = TryLink(attempt, link, settings, canceller);
+    result = std::move(attempt);
+    if (!cause || tryNumber > settings.retries) break;
+    const std::chrono::milliseconds pause =
+        RetryPause(tryNumber, cause->retryAfter, std::chrono::system_clock::now());
+    const std::string why =
+        cause->status == 0 ? std::string("no answer") : "answer " + std::to_string(cause->status);
+    const std::string named =
+        cause->retryAfter.empty() ? "" : ", Retry-After: " + Printable(cause->retryAfter);
+    if (settings.timeoutMs > 0 && std::chrono::steady_clock::now() - started + pause >=
+                                      std::chrono::milliseconds(settings.timeoutMs)) {
+      if (settings.verbose) {
+        result.notes += "*   no retry: a pause of " + Seconds(pause.count()) +
+                        " would pass --timeout (" + why + named + ")\n";
+      }
+      break;
+    }
+    if (settings.verbose) {
+      result.notes += "*   retry " + std::to_string(tryNumber) + " of " +
+                      std::to_string(settings.retries) + " in " + Seconds(pause.count()) + " (" +
+                      why + named + ")\n";
+    }
+    std::this_thread::sleep_for(pause);
   }
-  if (canceller.Cancelled()) {
-    result.status = LinkStatus::kTimedOut;
-    result.bodySize = page.BodySize();
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "after %g s", static_cast<double>(settings.timeoutMs) / 1000);
-    result.detail = seconds;
-  } else if (page.TooLarge()) {
-    result.status = LinkStatus::kPageTooLarge;
-    result.bodySize = page.BodySize();
-    result.detail = "more than " + std::to_string(settings.maxPageSize) + " bytes";
-  } else {
-    Derive(result, page.Body(), page.Answer().finalAddress, settings, &canceller);
-    if (canceller.Cancelled()) {
-      result.status = LinkStatus::kTimedOut;
-      result.detail = "while checking the video";
-    }
-    if (result.status == LinkStatus::kEmptyResponse) {
-      const RequestAnswer& answer = page.Answer();
-      result.detail = answer.status == 0
-                          ? std::string("no answer")
-                          : "status " + std::to_string(answer.status) +
-                                (answer.statusText.empty() ? "" : " " + answer.statusText);
-    }
+  if (result.status == LinkStatus::kOk && settings.printCommand && result.check) {
+    result.command =
+        DownloadCommand(*settings.printCommand, result.check->address, result.check->headers);
   }
   if (settings.verbose) NoteOutcome(result);
   return result;

@@ -1,6 +1,6 @@
 // What lumaclip-cli does for one link: the Parse command's fetch and derivation, and on request
-// the link taken out of a share text, the redirect chain, the absolute address and the check that
-// the video is there. Safe to run for several links at once.
+// the link taken out of a share text, the redirect chain, the absolute address, the check that
+// the video is there, the retries and the download command. Safe to run for several links at once.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "cli/download_command.h"
+#include "cli/link_pace.h"
+#include "cli/video_check.h"
 #include "text/values.h"
-#include "web/observed_request.h"
 
 namespace lumaclip::cli {
 
@@ -39,15 +41,10 @@ struct ResolveSettings {
   bool absolute = false;
   bool verbose = false;
   int64_t maxPageSize = kLargestPageSize;  // a larger page fails the link alone
-  int64_t timeoutMs = 0;                   // the time a link may take; 0: no limit
-};
-
-struct VideoCheck {
-  std::string address;  // asked for: absolute, without fragment
-  std::string method;   // "HEAD", or "GET" when the one-byte range request answered instead
-  int status = 0;       // 0: no answer
-  std::string contentType;
-  std::optional<int64_t> size;
+  int64_t timeoutMs = 0;                   // the time a link may take, all tries; 0: no limit
+  int retries = 0;                         // further tries after no answer, 429 or 5xx
+  LinkPace* pace = nullptr;                // waited for before a link's first request
+  std::optional<DownloadTool> printCommand;  // implies the check
 };
 
 struct LinkResult {
@@ -58,23 +55,21 @@ struct LinkResult {
   LinkStatus status = LinkStatus::kOk;
   int64_t bodySize = 0;
   std::optional<VideoCheck> check;
+  int tries = 0;                       // the tries of the page request; 0 when none was made
+  std::optional<std::string> command;  // --print-command, for a link that succeeded
   std::string detail;  // what is known of a failure beyond its status, if anything
   std::string notes;   // --verbose lines, each ended by "\n"
 };
 
 // The page comes from the request routine with every optional parameter left out, exactly as the
-// Parse command asks for it; the request library follows the redirects and tells of them.
+// Parse command asks for it; the request library follows the redirects and tells of them. A try
+// whose page or video request got no answer, 429 or 5xx is repeated up to `retries` times after a
+// pause; the time limit covers every try and pause, and a pause that would pass it is not taken.
 LinkResult ResolveLink(std::string_view input, const ResolveSettings& settings);
 
 // The same for a saved page: no request for the page. A relative address has no page address to
 // be resolved against, so --absolute leaves it as it is and --check cannot ask for it.
 LinkResult ResolveSavedPage(std::string_view name, const Bytes& body,
                             const ResolveSettings& settings);
-
-// Asks for the video at `address` with HEAD, else with a one-byte range GET, sending the same
-// agent and default header lines as the page request, with Referer = `link` (when there is one).
-// Appends to `notes` when given.
-VideoCheck CheckVideo(std::string_view address, std::string_view link, std::string* notes,
-                      RequestCanceller* canceller = nullptr);
 
 }  // namespace lumaclip::cli

@@ -1,6 +1,8 @@
 // The three forms of a link's result.
 #include "cli/output_text.h"
 
+#include <vector>
+
 #include "cli/command_line.h"
 #include "cli/json_text.h"
 
@@ -39,7 +41,7 @@ std::string Printable(std::string_view bytes) {
 
 std::string PlainLine(const LinkResult& result) {
   if (result.status != LinkStatus::kOk || !result.address) return "\n";
-  return Printable(*result.address) + "\n";
+  return Printable(result.command ? *result.command : *result.address) + "\n";
 }
 
 std::string JsonLine(const LinkResult& result, bool extractLink) {
@@ -50,6 +52,7 @@ std::string JsonLine(const LinkResult& result, bool extractLink) {
   object.AddOptional("address", result.address);
   object.Add("status", StatusWord(result.status));
   object.AddNumber("bodySize", result.bodySize);
+  if (result.tries > 0) object.AddNumber("tries", result.tries);
   if (result.check) {
     const VideoCheck& check = *result.check;
     JsonObject checkObject;
@@ -70,8 +73,29 @@ std::string JsonLine(const LinkResult& result, bool extractLink) {
     } else {
       checkObject.AddNull("size");
     }
+    if (!check.variants.empty()) {
+      std::vector<JsonObject> variants;
+      for (const CheckVariant& variant : check.variants) {
+        JsonObject variantObject;
+        variantObject.Add("request", variant.name);
+        if (variant.status == 0) {
+          variantObject.AddNull("status");
+        } else {
+          variantObject.AddNumber("status", variant.status);
+        }
+        variants.push_back(variantObject);
+      }
+      checkObject.AddObjects("variants", variants);
+      if (check.accepted.empty()) {
+        checkObject.AddNull("accepted");
+      } else {
+        checkObject.Add("accepted", check.accepted);
+      }
+    }
+    if (result.command) checkObject.AddStrings("headers", check.headers);
     object.AddObject("check", checkObject);
   }
+  if (result.command) object.Add("command", *result.command);
   return object.Text() + "\n";
 }
 

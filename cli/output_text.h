@@ -15,12 +15,16 @@ namespace lumaclip::cli {
 // address; all other bytes stay as they are.
 std::string Printable(std::string_view bytes);
 
-// The address and a line end, or the line end alone when the link failed.
+// The address (or with --print-command the download command) and a line end, or the line end
+// alone when the link failed.
 std::string PlainLine(const LinkResult& result);
 
 // One JSON object and a line end: link (or null), page (for --page only), input (for
-// --extract-link only), address (or null), status, bodySize, and check (with --check, once an
-// address was derived): address, method, status (or null), contentType, size (or null).
+// --extract-link and --extract-links only), address (or null), status, bodySize, tries (when the
+// page was asked for), check (with --check, once an address was derived): address, method, status
+// (or null), contentType, size (or null), after a refusal variants ([{request, status}]) and
+// accepted (or null), with --print-command headers; and command (with --print-command, for a link
+// that succeeded).
 std::string JsonLine(const LinkResult& result, bool extractLink);
 
 // "lumaclip-cli: LINK: what went wrong (detail)" and a line end; empty for a link that succeeded.

@@ -48,10 +48,9 @@ std::string_view TrimTrailingPunctuation(std::string_view address, std::size_t s
   return address;
 }
 
-}  // namespace
-
-std::optional<std::string_view> ExtractLink(std::string_view shareText) {
-  for (std::size_t at = 0; at < shareText.size(); ++at) {
+// The first address at or after `from`; `from` is moved past its end (or to the end of the text).
+std::optional<std::string_view> NextLink(std::string_view shareText, std::size_t& from) {
+  for (std::size_t at = from; at < shareText.size(); ++at) {
     if (ascii::Lower(shareText[at]) != 'h') continue;
     const std::size_t schemeLength = SchemeLength(shareText, at);
     if (schemeLength == 0) continue;
@@ -59,9 +58,25 @@ std::optional<std::string_view> ExtractLink(std::string_view shareText) {
     while (end < shareText.size() && !EndsAddress(static_cast<unsigned char>(shareText[end])))
       ++end;
     if (end == at + schemeLength) continue;  // "https://" with nothing after it
+    from = end;
     return TrimTrailingPunctuation(shareText.substr(at, end - at), schemeLength);
   }
+  from = shareText.size();
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> ExtractLink(std::string_view shareText) {
+  std::size_t from = 0;
+  return NextLink(shareText, from);
+}
+
+std::vector<std::string_view> ExtractLinks(std::string_view shareText) {
+  std::vector<std::string_view> links;
+  std::size_t from = 0;
+  while (std::optional<std::string_view> link = NextLink(shareText, from)) links.push_back(*link);
+  return links;
 }
 
 }  // namespace lumaclip::cli

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace lumaclip::cli {
 
@@ -15,5 +16,9 @@ namespace lumaclip::cli {
 // UTF-8 captions are read right (a GBK caption could only mislead it with a trail byte 'h' or 'H'
 // directly before "ttp://"). nullopt when there is no such address.
 std::optional<std::string_view> ExtractLink(std::string_view shareText);
+
+// Every such address, in order of appearance, repeats included: a paste may hold several share
+// texts, each with its link.
+std::vector<std::string_view> ExtractLinks(std::string_view shareText);
 
 }  // namespace lumaclip::cli

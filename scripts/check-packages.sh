@@ -117,7 +117,8 @@ while IFS='|' read -r line expected; do
     echo "${COMPREPLY[*]}"' _ "$completion" "$line")
   [[ $got == "$expected" ]] || fail "completing '$line' gave '$got', not '$expected'"
 done <<'CASES'
-lumaclip-cli --ex|--extract-link
+lumaclip-cli --ex|--extract-link --extract-links
+lumaclip-cli --print-command a|aria2c
 lumaclip-cli --ver|--verbose --version
 lumaclip-cli f|fetch
 lumaclip-cli fetch --no|--no-redirect

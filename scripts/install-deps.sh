@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # request layer and its tests
   libcurl4-openssl-dev libssl-dev python3 openssl curl valgrind
+  # the download commands lumaclip-cli --print-command writes, run by its tests
+  wget aria2
   # window and its tests
   qt6-base-dev xvfb openbox xdotool xclip x11-utils xauth fonts-wqy-microhei imagemagick
   # the window's accessible tree, read over the accessibility bus

@@ -134,6 +134,7 @@ RequestAnswer QueryRequestAnswer(InternetHandle request) {
     answer.contentLength = ParseCount(*size);
   }
   answer.contentRange = QueryHeader(request, kHttpQueryCustom, "Content-Range").value_or("");
+  answer.retryAfter = QueryHeader(request, kHttpQueryCustom, "Retry-After").value_or("");
   answer.finalAddress =
       QueryText([&](char* buffer, InternetDword* bufferLength) {
         return CallInternetQueryOptionA(request, kInternetOptionUrl, buffer, bufferLength) != 0;
@@ -142,7 +143,7 @@ RequestAnswer QueryRequestAnswer(InternetHandle request) {
 }
 
 void SendObservedRequest(RequestObserver& observer, const Text& verb, const Text& url,
-                         Text& extraHeaders) {
+                         Text& extraHeaders, DefaultReferer referer) {
   ExchangeRequest request;
   request.verb = verb;
   request.agent = RequestAgent(extraHeaders);
@@ -151,9 +152,13 @@ void SendObservedRequest(RequestObserver& observer, const Text& verb, const Text
   request.path = UrlPath(url);
   request.flags = RequestFlags(url, false, false);
   WatchWith(request, observer);
-  CompleteRequestHeaders(extraHeaders, url, Text());
+  CompleteRequestHeaders(extraHeaders, url, Text(), referer == DefaultReferer::kAdded);
   SendSteps steps(observer, extraHeaders);
   PerformExchange(request, steps);
+}
+
+std::string SentAgent(std::string_view extraHeaders) {
+  return std::string(RequestAgent(Text::FromBytes(extraHeaders)).View());
 }
 
 std::optional<std::string> CombineAddress(std::string_view base, std::string_view reference) {

@@ -19,6 +19,7 @@ struct RequestAnswer {
   std::string contentType;  // empty when the answer names none
   std::optional<int64_t> contentLength;
   std::string contentRange;  // empty when the answer has none
+  std::string retryAfter;    // the Retry-After value as sent (seconds or a date); empty when none
   std::string finalAddress;  // the address of the last hop; empty when the layer tells none
 };
 
@@ -64,11 +65,19 @@ void FetchWebPageObserved(RequestObserver& observer, const Text& url, int32_t me
                           Bytes* postBytes = nullptr, const Text* proxy = nullptr,
                           Text* rawHeaders = nullptr);
 
+// Whether a request whose header lines name no Referer is given the default one (the address
+// itself), as FetchWebPage does, or goes without, as a downloader's request does.
+enum class DefaultReferer { kAdded, kLeftOut };
+
 // A request with another verb ("HEAD", say) and no body: agent, default header lines and flags as
 // FetchWebPage makes them for `url` with these header lines. `extraHeaders` receives the header
 // text sent.
 void SendObservedRequest(RequestObserver& observer, const Text& verb, const Text& url,
-                         Text& extraHeaders);
+                         Text& extraHeaders, DefaultReferer referer = DefaultReferer::kAdded);
+
+// The agent that a request with these header lines sends: the one a "User-Agent:" line names,
+// else the default agent. Lets a front end repeat a request elsewhere with the same agent.
+std::string SentAgent(std::string_view extraHeaders);
 
 // `reference` made absolute against `base` by the request library (kept as it is, not
 // percent-encoded); nullopt when the library cannot combine them.

@@ -28,8 +28,8 @@ Text RequestAgent(const Text& extraHeaders) {
   return agent;
 }
 
-void CompleteRequestHeaders(Text& headers, const Text& url, const Text& cookies) {
-  if (!Holds(headers, Text::Literal("Referer:"))) {
+void CompleteRequestHeaders(Text& headers, const Text& url, const Text& cookies, bool addReferer) {
+  if (addReferer && !Holds(headers, Text::Literal("Referer:"))) {
     if (TextLength(headers) == 0) {
       headers = ConcatText(Text::Literal("Referer: "), url);
     } else {
@@ -37,7 +37,9 @@ void CompleteRequestHeaders(Text& headers, const Text& url, const Text& cookies)
     }
   }
   if (!Holds(headers, Text::Literal("Accept:"))) {
-    headers = ConcatText(headers, Text::Literal("\r\nAccept: */*"));
+    // Without a Referer the text may still be empty: no line break before its first line.
+    headers = TextLength(headers) == 0 ? Text::Literal("Accept: */*")
+                                       : ConcatText(headers, Text::Literal("\r\nAccept: */*"));
   }
   if (!Holds(headers, Text::Literal("Accept-Language:"))) {
     headers = ConcatText(headers, Text::Literal("\r\nAccept-Language: zh-cn"));

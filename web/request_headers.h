@@ -21,8 +21,10 @@ Text RequestAgent(const Text& extraHeaders);
 // Completes the caller's header text in place with the default lines it lacks, in the order
 // Referer (= `url`), Accept, Accept-Language, Content-Type; each test is a case-significant search
 // of the text built so far. A non-empty `cookies` adds a Cookie line, whatever the text holds.
-// Lines are joined by "\r\n", with none after the last.
-void CompleteRequestHeaders(Text& headers, const Text& url, const Text& cookies);
+// Lines are joined by "\r\n", with none after the last. `addReferer` false leaves the Referer out
+// (for requests other than the routine's own, which always add it).
+void CompleteRequestHeaders(Text& headers, const Text& url, const Text& cookies,
+                            bool addReferer = true);
 
 // RELOAD | NEED_FILE, NO_COOKIES when the caller gave a cookie text, NO_AUTO_REDIRECT on request,
 // and SECURE for an address whose first five characters are "https" in any case, otherwise

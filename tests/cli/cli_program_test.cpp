@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -239,18 +240,19 @@ TEST_F(CliProgram, WritesWellFormedJson) {
   const std::string pageSize = std::to_string(Page("/v/ok.jpg?w=720").size());
   const std::string noneSize =
       std::to_string(std::string("<html><body>\xE6\xB2\xA1\xE6\x9C\x89</body></html>").size());
-  EXPECT_EQ(Canonical(run.out), (std::vector<std::string>{
-                                    R"({"address":"/v/ok.mp4","bodySize":)" + pageSize +
-                                        R"(,"link":")" + Url("/s/ok") + R"(","status":"ok"})",
-                                    R"({"address":null,"bodySize":)" + noneSize + R"(,"link":")" +
-                                        Url("/s/none") + R"(","status":"no-address"})",
-                                    R"({"address":null,"bodySize":0,"link":")" + Url("/s/empty") +
-                                        R"(","status":"empty-response"})",
-                                    R"({"address":null,"bodySize":0,"link":")" + Refused("/") +
-                                        R"(\udcd6\udcd0\udcce\udcc4","status":"empty-response"})",
-                                    R"({"address":"/v/ok.mp4","bodySize":)" + pageSize +
-                                        R"(,"link":")" + Url("/s/redirect") + R"(","status":"ok"})",
-                                }));
+  EXPECT_EQ(Canonical(run.out),
+            (std::vector<std::string>{
+                R"({"address":"/v/ok.mp4","bodySize":)" + pageSize + R"(,"link":")" + Url("/s/ok") +
+                    R"(","status":"ok","tries":1})",
+                R"({"address":null,"bodySize":)" + noneSize + R"(,"link":")" + Url("/s/none") +
+                    R"(","status":"no-address","tries":1})",
+                R"({"address":null,"bodySize":0,"link":")" + Url("/s/empty") +
+                    R"(","status":"empty-response","tries":1})",
+                R"({"address":null,"bodySize":0,"link":")" + Refused("/") +
+                    R"(\udcd6\udcd0\udcce\udcc4","status":"empty-response","tries":1})",
+                R"({"address":"/v/ok.mp4","bodySize":)" + pageSize + R"(,"link":")" +
+                    Url("/s/redirect") + R"(","status":"ok","tries":1})",
+            }));
 }
 
 TEST_F(CliProgram, KeepsInputOrderUnderJobs) {
@@ -396,14 +398,17 @@ TEST_F(CliProgram, ChecksThatTheVideoIsThere) {
        0,
        R"("check":{"address":")" + Url("/v/ok.mp4") +
            R"(","contentType":"video/mp4","method":"HEAD","size":123456,"status":200},"link":")" +
-           Url("/s/ok") + R"(","status":"ok"})"},
+           Url("/s/ok") + R"(","status":"ok","tries":1})"},
       {Url("/s/missing"),
        {},
        "\n",
        1,
-       R"("check":{"address":")" + Url("/v/missing.mp4") +
-           R"(","contentType":"","method":"GET","size":null,"status":404},"link":")" +
-           Url("/s/missing") + R"(","status":"video-missing"})"},
+       // A refusal is asked again as a downloader and as a browser would (the link is the page).
+       R"("check":{"accepted":null,"address":")" + Url("/v/missing.mp4") +
+           R"(","contentType":"","method":"GET","size":null,"status":404,"variants":[)"
+           R"({"request":"no-referer","status":404},{"request":"browser-agent","status":404}]},)"
+           R"("link":")" +
+           Url("/s/missing") + R"(","status":"video-missing","tries":1})"},
       // A server that refuses HEAD answers the one-byte range request.
       {Url("/s/no-head"),
        {},
@@ -411,7 +416,7 @@ TEST_F(CliProgram, ChecksThatTheVideoIsThere) {
        0,
        R"("check":{"address":")" + Url("/v/no-head.mp4") +
            R"(","contentType":"video/mp4","method":"GET","size":5000,"status":206},"link":")" +
-           Url("/s/no-head") + R"(","status":"ok"})"},
+           Url("/s/no-head") + R"(","status":"ok","tries":1})"},
       // A relative address is checked against the page's address and printed as derived...
       {Url("/s/relative/index"),
        {},
@@ -419,7 +424,7 @@ TEST_F(CliProgram, ChecksThatTheVideoIsThere) {
        0,
        R"("check":{"address":")" + Url("/s/relative/clip.mp4") +
            R"(","contentType":"video/mp4","method":"HEAD","size":0,"status":200},"link":")" +
-           Url("/s/relative/index") + R"(","status":"ok"})"},
+           Url("/s/relative/index") + R"(","status":"ok","tries":1})"},
       // ...or absolute with --absolute.
       {Url("/s/relative/index"),
        {"--absolute"},
@@ -427,7 +432,7 @@ TEST_F(CliProgram, ChecksThatTheVideoIsThere) {
        0,
        R"("check":{"address":")" + Url("/s/relative/clip.mp4") +
            R"(","contentType":"video/mp4","method":"HEAD","size":0,"status":200},"link":")" +
-           Url("/s/relative/index") + R"(","status":"ok"})"},
+           Url("/s/relative/index") + R"(","status":"ok","tries":1})"},
       // After redirects, the final page address is the base.
       {Url("/s/redirect"),
        {},
@@ -435,14 +440,14 @@ TEST_F(CliProgram, ChecksThatTheVideoIsThere) {
        0,
        R"("check":{"address":")" + Url("/v/ok.mp4") +
            R"(","contentType":"video/mp4","method":"HEAD","size":123456,"status":200},"link":")" +
-           Url("/s/redirect") + R"(","status":"ok"})"},
+           Url("/s/redirect") + R"(","status":"ok","tries":1})"},
       {Url("/s/dead-video"),
        {},
        "\n",
        1,
        R"("check":{"address":")" + Refused("/v.mp4") +
            R"(","contentType":"","method":null,"size":null,"status":null},"link":")" +
-           Url("/s/dead-video") + R"(","status":"video-unreachable"})"},
+           Url("/s/dead-video") + R"(","status":"video-unreachable","tries":1})"},
       // Nothing but http and https is asked for.
       {Url("/s/ftp-video"),
        {},
@@ -450,7 +455,7 @@ TEST_F(CliProgram, ChecksThatTheVideoIsThere) {
        1,
        R"("check":{"address":"ftp://h.test/v.mp4","contentType":"","method":null,"size":null,)"
        R"("status":null},"link":")" +
-           Url("/s/ftp-video") + R"(","status":"video-unreachable"})"},
+           Url("/s/ftp-video") + R"(","status":"video-unreachable","tries":1})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
@@ -817,6 +822,348 @@ TEST_F(CliProgram, EveryModeMakesTheSameRequestsAlongARedirectChain) {
     EXPECT_EQ(checked, plain);
     routes.erase(routes.rfind(", \"/c/start\""));
   }
+}
+
+// A server for the batch features: each test starts its own, so that the replies given in turn
+// start afresh.
+std::string RoutesOf(const std::vector<std::pair<std::string, std::string>>& routes) {
+  std::string json = "{";
+  for (const auto& [key, reply] : routes) {
+    if (json.size() > 1) json += ",";
+    json += JsonString(key) + ":" + reply;
+  }
+  return json + "}";
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+fs::path TemporaryFolder(std::string_view name) {
+  const fs::path folder = fs::temp_directory_path() /
+                          ("lumaclip-cli-" + std::string(name) + "-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+// The requests that arrived for `path` (HEAD and GET alike), in order.
+std::vector<RecordedRequest> RequestsFor(const TestServer& server, std::string_view path) {
+  std::vector<RecordedRequest> found;
+  for (const RecordedRequest& request : server.Requests()) {
+    const std::string line = request.bytes.substr(0, request.bytes.find("\r\n"));
+    if (line.find(" " + std::string(path) + " ") != std::string::npos) found.push_back(request);
+  }
+  return found;
+}
+
+// Share texts as the apps copy them: captions in Chinese with emoji, two share texts in one
+// message, links glued to full-width punctuation, a link given twice.
+TEST_F(CliProgram, ExtractsEveryLinkOfAPasteOnce) {
+  const std::string first = "【小林的作品】今天的晚霞太美了😄 " + Url("/s/ok") +
+                            " 复制此链接，打开抖音。【第二条】猫咪→" + Url("/s/absolute") +
+                            "，快来看！";
+  const std::string second = "又一遍：" + Url("/s/ok") + "。还有（" + Url("/s/none") + "）";
+  RunOptions options;
+  options.input = first + "\n" + second + "\n复制打开快手，没有链接\n";
+  const fs::path folder = TemporaryFolder("extract");
+  const fs::path failed = folder / "failed.txt";
+  ProgramRun run = Cli({"--extract-links", "-j", "3", "--failed", failed.string()}, options);
+  EXPECT_EQ(run.out, Lines({"/v/ok.mp4", Url("/v/ok.mp4"), ""}));
+  EXPECT_EQ(run.exitCode, 1);
+  // The link that failed is what runs again, not the whole line with the others.
+  EXPECT_EQ(ReadText(failed), Url("/s/none") + "\n");
+
+  const std::vector<std::string> objects =
+      Canonical(Cli({"--extract-links", "--json"}, options).out);
+  ASSERT_EQ(objects.size(), 3u);
+  const struct {
+    std::string link;
+    std::string input;
+  } expected[] = {{Url("/s/ok"), first}, {Url("/s/absolute"), first}, {Url("/s/none"), second}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(objects[i].find("\"link\":\"" + expected[i].link + "\""), std::string::npos)
+        << objects[i];
+    const std::vector<std::string> input =
+        Canonical("{\"i\":" + JsonString(expected[i].input) + "}\n");
+    ASSERT_EQ(input.size(), 1u);
+    EXPECT_NE(objects[i].find(input[0].substr(5, input[0].size() - 6)), std::string::npos)
+        << objects[i];
+  }
+
+  // A paste without any link is one failure, told once.
+  RunOptions none;
+  none.input = "复制打开抖音，没有链接\n看看这个视频\n";
+  run = Cli({"--extract-links"}, none);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "lumaclip-cli: no http:// or https:// link in the input\n");
+  fs::remove_all(folder);
+}
+
+TEST_F(CliProgram, WritesTheFailedInputsToRunAgain) {
+  TestServer server(RoutesOf({
+      {"/r/ok", Reply(200, Page("/v/ok.jpg"))},
+      // Down at first, up when the failed links run again.
+      {"/r/later", "[" + Reply(404, "") + "," + Reply(200, Page("/v/later.jpg")) + "]"},
+      {"/r/none", Reply(200, "<html></html>")},
+  }));
+  ASSERT_TRUE(server.Started());
+  const fs::path folder = TemporaryFolder("failed");
+  const fs::path failed = folder / "failed.txt";
+  RunOptions options;
+  options.errorIsTerminal = true;
+  options.input = server.Url("/r/ok") + "\n" + server.Url("/r/later") + "\r\n" +
+                  server.Url("/r/none?q=a b") + "\n";
+  ProgramRun run = Cli({"--failed", failed.string()}, options);
+  EXPECT_EQ(run.out, Lines({"/v/ok.mp4", "", ""}));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(ReadText(failed), server.Url("/r/later") + "\n" + server.Url("/r/none?q=a b") + "\n");
+  // The summary stays once the progress line has gone.
+  const std::size_t summary =
+      run.err.find("lumaclip-cli: 3 links: 1 succeeded, 2 failed (1 empty-response, 1 no-address)");
+  EXPECT_NE(summary, std::string::npos) << run.err;
+  EXPECT_GT(summary, run.err.rfind("done")) << run.err;
+
+  // `lumaclip-cli - < FILE` runs them again; what fails again is written again.
+  RunOptions again;
+  again.inputPath = failed.string();
+  const fs::path stillFailed = folder / "still-failed.txt";
+  run = Cli({"--failed", stillFailed.string(), "-"}, again);
+  EXPECT_EQ(run.out, Lines({"/v/later.mp4", ""}));
+  EXPECT_EQ(ReadText(stillFailed), server.Url("/r/none?q=a b") + "\n");
+  EXPECT_EQ(run.err.find("succeeded"), std::string::npos) << "no summary off a terminal";
+
+  // A file that cannot be written stops the run before any request.
+  const std::size_t before = server.Requests().size();
+  run = Cli({"--failed", (folder / "absent" / "f.txt").string(), server.Url("/r/ok")});
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+  EXPECT_EQ(server.Requests().size(), before);
+  fs::remove_all(folder);
+}
+
+TEST_F(CliProgram, RetriesAfterAPauseWhatMayPass) {
+  const std::string retryAfter = R"([["Retry-After", "1"]])";
+  TestServer server(RoutesOf({
+      {"/r/busy", "[" + Reply(429, "slow down", retryAfter) + "," + Reply(503, "") + "," +
+                      Reply(200, Page("/v/busy.jpg")) + "]"},
+      {"/r/down", Reply(503, "", R"([["Retry-After", "0.2"]])")},
+      {"/r/long", Reply(503, "", R"([["Retry-After", "30"]])")},
+      {"/r/gone", Reply(404, "")},
+      {"/r/video", Reply(200, Page("/v/flaky.jpg"))},
+      {"/v/flaky.mp4", "[" + Reply(503, "", R"([["Retry-After", "0.1"]])") + "," +
+                           Reply(503, "", R"([["Retry-After", "0.1"]])") + "," +
+                           Reply(200, "", R"([["Content-Type", "video/mp4"]])") + "]"},
+  }));
+  ASSERT_TRUE(server.Started());
+  // 429 with Retry-After, then 503 without: the pauses follow the server, then grow.
+  ProgramRun run = Cli({"--retries", "2", "--verbose", "--json", server.Url("/r/busy")});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(Canonical(run.out).at(0).find(R"("status":"ok","tries":3)"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.err.find("*   retry 1 of 2 in 1 s (answer 429, Retry-After: 1)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("*   retry 2 of 2 in 1 s (answer 503)\n"), std::string::npos) << run.err;
+  EXPECT_EQ(RequestsFor(server, "/r/busy").size(), 3u);
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string path;
+    std::size_t requests;
+    int tries;
+    std::string note;
+  } cases[] = {
+      {{"--retries", "2"},
+       "/r/down",
+       3,
+       3,
+       "*   retry 2 of 2 in 0.2 s (answer 503, Retry-After: 0.2)"},
+      {{}, "/r/down", 1, 1, ""},                  // no retries unless asked for
+      {{"--retries", "3"}, "/r/gone", 1, 1, ""},  // a 404 will not pass
+      // The time limit covers every try: a pause past it is not taken.
+      {{"--retries", "3", "--timeout", "2"},
+       "/r/long",
+       1,
+       1,
+       "*   no retry: a pause of 30 s would pass --timeout (answer 503, Retry-After: 30)"},
+      // A video check that meets a server fault tries the whole link again.
+      {{"--retries", "1", "--check"}, "/v/flaky.mp4", 3, 2, "(answer 503, Retry-After: 0.1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path +
+                 (c.arguments.empty() ? "" : " " + c.arguments.front() + " " + c.arguments[1]));
+    const std::size_t before = RequestsFor(server, c.path).size();
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(),
+                     {"--json", "-v", server.Url(c.path == "/v/flaky.mp4" ? "/r/video" : c.path)});
+    run = Cli(arguments);
+    EXPECT_EQ(RequestsFor(server, c.path).size() - before, c.requests);
+    ASSERT_EQ(Canonical(run.out).size(), 1u) << run.out;
+    EXPECT_NE(Canonical(run.out)[0].find("\"tries\":" + std::to_string(c.tries)), std::string::npos)
+        << run.out;
+    if (!c.note.empty()) {
+      EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+    }
+  }
+
+  // No answer at all is worth another try too.
+  run = Cli({"--retries", "1", "-v", Refused("/s/ok")});
+  EXPECT_NE(run.err.find("*   retry 1 of 1 in 0.5 s (no answer)\n"), std::string::npos) << run.err;
+}
+
+TEST_F(CliProgram, KeepsThePaceOfRateAcrossJobs) {
+  std::vector<std::pair<std::string, std::string>> routes;
+  std::vector<std::string> arguments = {"--rate", "5", "--jobs", "4"};
+  TestServer* server = nullptr;
+  for (int i = 1; i <= 6; ++i) {
+    routes.push_back({"/p/" + std::to_string(i), Reply(200, Page("/v/p.jpg"))});
+  }
+  TestServer paced(RoutesOf(routes));
+  server = &paced;
+  ASSERT_TRUE(server->Started());
+  for (int i = 1; i <= 6; ++i) arguments.push_back(server->Url("/p/" + std::to_string(i)));
+  ASSERT_EQ(Cli(arguments).exitCode, 0);
+  std::vector<double> arrivals;
+  for (const RecordedRequest& request : server->Requests()) {
+    const std::size_t at = request.description.find("\"time\": ");
+    ASSERT_NE(at, std::string::npos) << request.description;
+    arrivals.push_back(std::stod(request.description.substr(at + 8)));
+  }
+  ASSERT_EQ(arrivals.size(), 6u);
+  std::sort(arrivals.begin(), arrivals.end());
+  // One link every 0.2 s: generously bounded, never a burst.
+  EXPECT_GE(arrivals.back() - arrivals.front(), 0.8);
+  for (std::size_t i = 1; i < arrivals.size(); ++i) {
+    EXPECT_GE(arrivals[i] - arrivals[i - 1], 0.1) << i;
+  }
+}
+
+// A video that answers only some requests: the page's site as Referer (the share link is on
+// another host and redirects to the page), no Referer at all, or a current browser's agent.
+std::string GuardedRoutes() {
+  const std::string video = R"(,"headers":[["Content-Type","video/mp4"]])";
+  return RoutesOf({
+      {"/s/share", Reply(302, "", R"([["Location", "http://127.0.0.1:{port}/p/page"]])")},
+      {"/p/page", Reply(200, Page("/v/guarded.jpg"))},
+      {"/v/guarded.mp4",
+       R"({"body":"guarded video bytes","require":["Referer","http://127.0.0.1:{port}/"])" + video +
+           "}"},
+      {"/s/bare", Reply(200, Page("/v/bare.jpg"))},
+      {"/v/bare.mp4", R"({"body":"bare video bytes","require":["Referer",null])" + video + "}"},
+      {"/s/browser", Reply(200, Page("/v/browser.jpg"))},
+      {"/v/browser.mp4",
+       R"({"body":"browser video bytes","require":["User-Agent","Mozilla/5.0 "])" + video + "}"},
+      {"/s/locked", Reply(200, Page("/v/locked.jpg"))},
+      {"/v/locked.mp4", Reply(403, "")},
+  });
+}
+
+TEST_F(CliProgram, ExplainsWhichRequestARefusingServerAccepts) {
+  TestServer server(GuardedRoutes());
+  ASSERT_TRUE(server.Started());
+  const std::string share = "http://localhost:" + std::to_string(server.Port()) + "/s/share";
+  const struct {
+    std::string link;
+    std::string variants;
+    std::string accepted;
+    std::string status;
+  } cases[] = {
+      {share, R"({"request":"no-referer","status":403},{"request":"page-referer","status":200})",
+       R"("page-referer")", "ok"},
+      {server.Url("/s/bare"), R"({"request":"no-referer","status":200})", R"("no-referer")", "ok"},
+      {server.Url("/s/browser"),
+       R"({"request":"no-referer","status":403},{"request":"browser-agent","status":200})",
+       R"("browser-agent")", "ok"},
+      {server.Url("/s/locked"),
+       R"({"request":"no-referer","status":403},{"request":"browser-agent","status":403})", "null",
+       "video-missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    const ProgramRun run = Cli({"--check", "--json", "--verbose", c.link});
+    const std::vector<std::string> objects = Canonical(run.out);
+    ASSERT_EQ(objects.size(), 1u) << run.out;
+    EXPECT_NE(objects[0].find("\"accepted\":" + c.accepted + ","), std::string::npos) << objects[0];
+    EXPECT_NE(objects[0].find("\"variants\":[" + c.variants + "]"), std::string::npos)
+        << objects[0];
+    EXPECT_NE(objects[0].find("\"status\":\"" + c.status + "\""), std::string::npos) << objects[0];
+    if (c.accepted != "null") {
+      EXPECT_NE(run.err.find("*   accepted: " + c.accepted.substr(1, c.accepted.size() - 2)),
+                std::string::npos)
+          << run.err;
+    }
+  }
+  // The downloader's request has no Referer line at all; the page request stays the window's.
+  const std::vector<RecordedRequest> bare = RequestsFor(server, "/v/bare.mp4");
+  ASSERT_EQ(bare.size(), 3u);  // HEAD and range GET with the link as Referer, then HEAD without
+  EXPECT_TRUE(bare[2].bytes.starts_with("HEAD /v/bare.mp4 HTTP/1.1\r\n")) << bare[2].bytes;
+  EXPECT_EQ(bare[2].bytes.find("Referer"), std::string::npos) << bare[2].bytes;
+  EXPECT_NE(bare[2].bytes.find("\r\nAccept: */*\r\n"), std::string::npos) << bare[2].bytes;
+  const std::vector<RecordedRequest> page = RequestsFor(server, "/s/bare");
+  ASSERT_EQ(page.size(), 1u);
+  EXPECT_NE(page[0].bytes.find("\r\nReferer: " + server.Url("/s/bare") + "\r\n"),
+            std::string::npos);
+}
+
+// The printed command is run by the tool it names and fetches the video with the headers that
+// the server accepted.
+TEST_F(CliProgram, PrintsDownloadCommandsThatTheToolsRun) {
+  TestServer server(GuardedRoutes());
+  ASSERT_TRUE(server.Started());
+  const std::string share = "http://localhost:" + std::to_string(server.Port()) + "/s/share";
+  const struct {
+    std::string tool;
+    std::string link;
+    std::string file;
+    std::string bytes;
+  } cases[] = {
+      {"curl", share, "guarded.mp4", "guarded video bytes"},
+      {"wget", share, "guarded.mp4", "guarded video bytes"},
+      {"aria2c", share, "guarded.mp4", "guarded video bytes"},
+      {"curl", server.Url("/s/bare"), "bare.mp4", "bare video bytes"},
+      {"wget", server.Url("/s/browser"), "browser.mp4", "browser video bytes"},
+      {"aria2c", server.Url("/s/browser"), "browser.mp4", "browser video bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool + " " + c.link);
+    ProgramRun run = Cli({"--print-command", c.tool, c.link});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(run.out.starts_with(c.tool + " ")) << run.out;
+    ASSERT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+    const std::string command = run.out.substr(0, run.out.size() - 1);
+
+    const fs::path folder = TemporaryFolder("download");
+    RunOptions shell;
+    // The tools go straight to the loopback server, whatever proxy the environment names.
+    shell.environment = {{"http_proxy", ""},
+                         {"https_proxy", ""},
+                         {"all_proxy", ""},
+                         {"no_proxy", "*"},
+                         {"HOME", folder.string()}};
+    const ProgramRun download =
+        RunProgram({"/bin/sh", "-c", "cd '" + folder.string() + "' && " + command}, shell);
+    EXPECT_EQ(download.exitCode, 0) << command << "\n" << download.err << download.out;
+    EXPECT_EQ(ReadText(folder / c.file), c.bytes) << command;
+    fs::remove_all(folder);
+
+    // The same command in JSON, with the header lines it sends.
+    const std::vector<std::string> objects =
+        Canonical(Cli({"--print-command", c.tool, "--json", c.link}).out);
+    ASSERT_EQ(objects.size(), 1u);
+    const std::vector<std::string> quoted = Canonical("{\"c\":" + JsonString(command) + "}\n");
+    EXPECT_NE(objects[0].find("\"command\":" + quoted.at(0).substr(5, quoted[0].size() - 6)),
+              std::string::npos)
+        << objects[0];
+    EXPECT_NE(objects[0].find("\"headers\":[\"User-Agent: "), std::string::npos) << objects[0];
+  }
+  // A link that fails prints no command, and its line stays empty.
+  const ProgramRun locked = Cli({"--print-command", "curl", server.Url("/s/locked")});
+  EXPECT_EQ(locked.out, "\n");
+  EXPECT_EQ(locked.exitCode, 1);
 }
 
 }  // namespace

@@ -101,6 +101,14 @@ TEST(CommandLine, NamesWhatIsWrong) {
       {{"fetch", "u", "v"}, "fetch: exactly one URL expected"},
       {{"fetch", "--method", "PUT", "u"}, "invalid method 'PUT' (GET, POST or a number)"},
       {{"fetch", "--header"}, "option '--header' requires an argument"},
+      {{"--retries", "101"}, "invalid number of retries '101' (0 to 100)"},
+      {{"--retries=-1"}, "invalid number of retries '-1' (0 to 100)"},
+      {{"--rate", "0"}, "invalid rate '0' (links per second, more than 0, up to 1000)"},
+      {{"--rate", "1001"}, "invalid rate '1001' (links per second, more than 0, up to 1000)"},
+      {{"--print-command", "httpie"}, "invalid download tool 'httpie' (curl, wget or aria2c)"},
+      {{"--failed", "-"}, "option '--failed' needs a file name"},
+      {{"--extract-link", "--extract-links"},
+       "options '--extract-link' and '--extract-links' exclude each other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Describe(c.words));
@@ -108,6 +116,22 @@ TEST(CommandLine, NamesWhatIsWrong) {
     EXPECT_EQ(line.action, Action::kUsageError);
     EXPECT_EQ(line.error, c.error);
   }
+}
+
+TEST(CommandLine, ReadsTheBatchOptions) {
+  const CommandLine line = ParseCommandLine({"--extract-links", "--failed=f.txt", "--retries", "3",
+                                             "--rate", "2.5", "--print-command", "wget", "-"});
+  ASSERT_EQ(line.action, Action::kResolve) << line.error;
+  EXPECT_TRUE(line.resolve.extractLinks);
+  EXPECT_EQ(line.resolve.failedFile, "f.txt");
+  EXPECT_EQ(line.resolve.retries, 3);
+  EXPECT_EQ(line.resolve.ratePerThousandSeconds, 2500);
+  EXPECT_EQ(line.resolve.printCommand, DownloadTool::kWget);
+  const CommandLine plain = ParseCommandLine({"a"});
+  EXPECT_EQ(plain.resolve.retries, 0);
+  EXPECT_EQ(plain.resolve.ratePerThousandSeconds, 0);
+  EXPECT_FALSE(plain.resolve.printCommand);
+  EXPECT_FALSE(plain.resolve.failedFile);
 }
 
 TEST(CommandLine, ReadsFetchOptions) {

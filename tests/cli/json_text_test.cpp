@@ -56,5 +56,16 @@ TEST(JsonText, BuildsObjectsInOrder) {
   EXPECT_EQ(JsonObject().Text(), "{}");
 }
 
+TEST(JsonText, BuildsArrays) {
+  JsonObject first, second;
+  first.AddNumber("status", 403);
+  second.AddNull("status");
+  JsonObject object;
+  object.AddStrings("headers", {"Referer: r", "a\"b"}).AddStrings("none", {});
+  object.AddObjects("variants", {first, second}).AddObjects("empty", {});
+  EXPECT_EQ(object.Text(), R"({"headers":["Referer: r","a\"b"],"none":[],)"
+                           R"("variants":[{"status":403},{"status":null}],"empty":[]})");
+}
+
 }  // namespace
 }  // namespace lumaclip::cli

@@ -41,7 +41,11 @@ TEST(OutputText, WritesJsonMembers) {
             R"({"link":null,"input":"没有链接","address":null,"status":"no-link","bodySize":0})"
             "\n");
   LinkResult checked = Result(LinkStatus::kVideoMissing, "/v/a.mp4");
-  checked.check = VideoCheck{"http://a.test/v/a.mp4", "GET", 404, "text/html", std::nullopt};
+  checked.check.emplace();
+  checked.check->address = "http://a.test/v/a.mp4";
+  checked.check->method = "GET";
+  checked.check->status = 404;
+  checked.check->contentType = "text/html";
   EXPECT_EQ(JsonLine(checked, false),
             R"({"link":"http://a.test/s/1","address":"/v/a.mp4","status":"video-missing",)"
             R"("bodySize":42,"check":{"address":"http://a.test/v/a.mp4","method":"GET",)"
@@ -52,6 +56,30 @@ TEST(OutputText, WritesJsonMembers) {
   page.page = "saved.html";
   EXPECT_EQ(JsonLine(page, false),
             R"({"link":null,"page":"saved.html","address":"/v/a.mp4","status":"ok","bodySize":42})"
+            "\n");
+}
+
+// With --print-command the plain line is the command, and the JSON line carries it with the
+// header lines that worked; the tries and the variants of a refused check come along.
+TEST(OutputText, CarriesTheCommandTheTriesAndTheVariants) {
+  LinkResult result = Result(LinkStatus::kOk, "/v/a.mp4");
+  result.tries = 2;
+  result.check.emplace();
+  result.check->address = "http://a.test/v/a.mp4";
+  result.check->method = "HEAD";
+  result.check->status = 200;
+  result.check->variants = {{"no-referer", 403}, {"page-referer", 200}};
+  result.check->accepted = "page-referer";
+  result.check->headers = {"User-Agent: A", "Referer: http://a.test/p"};
+  result.command = "curl --output a.mp4 'http://a.test/v/a.mp4'";
+  EXPECT_EQ(PlainLine(result), *result.command + "\n");
+  EXPECT_EQ(JsonLine(result, false),
+            R"({"link":"http://a.test/s/1","address":"/v/a.mp4","status":"ok","bodySize":42,)"
+            R"("tries":2,"check":{"address":"http://a.test/v/a.mp4","method":"HEAD","status":200,)"
+            R"("contentType":"","size":null,"variants":[{"request":"no-referer","status":403},)"
+            R"({"request":"page-referer","status":200}],"accepted":"page-referer",)"
+            R"("headers":["User-Agent: A","Referer: http://a.test/p"]},)"
+            R"("command":"curl --output a.mp4 'http://a.test/v/a.mp4'"})"
             "\n");
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace lumaclip::cli {
 namespace {
@@ -53,6 +54,28 @@ TEST(ShareText, FindsTheFirstLink) {
     if (link) {
       EXPECT_EQ(*link, *c.link);
     }
+  }
+}
+
+TEST(ShareText, FindsEveryLinkInOrder) {
+  using Links = std::vector<std::string_view>;
+  const struct {
+    std::string text;
+    Links links;
+  } cases[] = {
+      // Two share texts pasted into one message, full-width punctuation glued to the links.
+      {"【A】今天的晚霞 https://v.douyin.test/a1/ 复制此链接，打开抖音。"
+       "【B】小猫😺→https://v.kuaishou.test/b2，快来看！",
+       {"https://v.douyin.test/a1/", "https://v.kuaishou.test/b2"}},
+      // Repeats stay: the caller decides what a repeat means.
+      {"http://x.test/1 and http://x.test/1, then HTTP://y.test/2.",
+       {"http://x.test/1", "http://x.test/1", "HTTP://y.test/2"}},
+      {"https:// https://v.test/a\"https://v.test/b\"", {"https://v.test/a", "https://v.test/b"}},
+      {"没有链接", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ExtractLinks(c.text), c.links);
   }
 }
 

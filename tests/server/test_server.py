@@ -39,6 +39,10 @@ Routes (JSON object)
         unasked           text written on the kept connection unasked_delay seconds (default
                           0.05) after the reply, as if it answered a request nobody made
         raw               exact text sent in place of everything above
+        require           [name, prefix]: the reply is given only to a request with a header line
+                          of that name (any letter case) whose value begins with prefix ("{port}"
+                          stands for the port); prefix null: only to a request without such a line.
+                          Other requests get "refusal" (default: status 403, empty body)
     Texts go out as the bytes they have in the routes file, which may hold any bytes (GBK pages,
     for instance), not only UTF-8; a \\u escape gives the character's UTF-8 bytes. In header
     values, bodies and raw texts "{port}" and "{tls_port}" stand for the two ports.
@@ -53,7 +57,8 @@ Log (the requests handed back to the test)
     For each request, in order of arrival: DIR/0001.request holds the exact bytes received (request
     line, header lines, empty line, body) and DIR/0001.json a description: {"connection": n,
     "tls": bool, "proxied": bool, "method": ..., "target": ...}. Both are in place before the reply
-    is sent.
+    is sent. The description also holds "time": the arrival in seconds on the server's
+    monotonic clock, for tests of pacing.
 """
 
 import argparse
@@ -200,6 +205,8 @@ class Server:
                     continue
             self.log.record(head + body, self.describe(number, tls, proxied, method, target))
             reply = self.routes.reply_for(method, path)
+            if "require" in reply and not self.meets(reply["require"], headers):
+                reply = reply.get("refusal", {"status": 403})
             keep_open = self.send_reply(stream.sock, reply, method == "HEAD")
             if keep_open and "unasked" in reply:
                 time.sleep(float(reply.get("unasked_delay", 0.05)))
@@ -211,7 +218,14 @@ class Server:
 
     def describe(self, number, tls, proxied, method, target):
         return {"connection": number, "tls": tls, "proxied": proxied, "method": method,
-                "target": target}
+                "target": target, "time": time.monotonic()}
+
+    def meets(self, requirement, headers):
+        name, prefix = requirement
+        values = [value for key, value in headers if key.lower() == name.lower()]
+        if prefix is None:
+            return not values
+        return any(value.startswith(self.substitute(prefix)) for value in values)
 
     def send_reply(self, sock, reply, head_only):
         """Sends one reply; false when the connection must not carry another."""

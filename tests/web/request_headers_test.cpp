@@ -84,6 +84,24 @@ TEST(CompleteRequestHeaders, AnEmptyAddressStillGivesTheRefererLine) {
   ExpectText(headers, "Referer: " + kDefaults);
 }
 
+// A downloader's request: the other default lines, but no Referer unless the caller gives one.
+TEST(CompleteRequestHeaders, CanLeaveTheRefererOut) {
+  const struct {
+    std::string extraHeaders;
+    std::string sent;
+  } cases[] = {
+      {"", kDefaults.substr(2)},
+      {"User-Agent: X", "User-Agent: X" + kDefaults},
+      {"Referer: r", "Referer: r" + kDefaults},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extraHeaders);
+    Text headers = T(c.extraHeaders);
+    CompleteRequestHeaders(headers, T("http://h.test/v.mp4"), Text(), false);
+    ExpectText(headers, c.sent);
+  }
+}
+
 TEST(RequestFlags, FollowTheSchemeTheCookiesAndTheRedirectSwitch) {
   struct Case {
     const char* url;

@@ -2,7 +2,9 @@
 command-line tool's checks that apply on Windows. A link resolves plain and as JSON, the redirect
 chain shows through the library's status callback, a relative video address is made absolute
 against the final page address and checked, fetch writes the body to a file, and a page too large
-and a wrong command line fail as they should. Used by wine_harness.py.
+and a wrong command line fail as they should; Retry-After reaches a retry through the library's
+custom header query, and the check's request without Referer goes out without one. Used by
+wine_harness.py.
 """
 import json
 import subprocess
@@ -23,6 +25,11 @@ def routes():
         "/s/big": {"body": PAGE.format(src="/v/big.jpg") + " " * 4096},
         "HEAD /s/relative/clip.mp4": {"headers": [["Content-Type", "video/mp4"]],
                                       "content_length": 123456},
+        "/s/busy": [{"status": 429, "headers": [["Retry-After", "0.2"]]},
+                    {"body": PAGE.format(src="/v/ok.jpg")}],
+        "/s/bare": {"body": PAGE.format(src="/v/bare.jpg")},
+        "/v/bare.mp4": {"body": "video", "require": ["Referer", None],
+                        "headers": [["Content-Type", "video/mp4"]]},
     }
 
 
@@ -81,6 +88,25 @@ def run(results, build_dir, env, work):
         statuses = [json.loads(line)["status"] for line in out.decode("utf-8").splitlines()]
         results.check("a page over --max-page-size fails its link alone",
                       code == 1 and statuses == ["page-too-large", "ok"], f"exit {code}, {out!r}")
+
+        code, out, err = run_cli(exe, env, work, ["--retries", "1", "--verbose", "--json",
+                                                  server.url("/s/busy")])
+        notes = err.decode("utf-8", "replace")
+        result = json.loads(out.decode("utf-8") or "{}")
+        results.check("a 429 is tried again after the pause its Retry-After names",
+                      code == 0 and result.get("tries") == 2
+                      and "retry 1 of 1 in 0.2 s (answer 429, Retry-After: 0.2)" in notes,
+                      f"exit {code}, {out!r}, {notes[-400:]!r}")
+
+        code, out, err = run_cli(exe, env, work, ["--check", "--print-command", "curl", "--json",
+                                                  server.url("/s/bare")])
+        result = json.loads(out.decode("utf-8") or "{}")
+        bare = [raw for _, raw in server.requests() if raw.startswith(b"HEAD /v/bare.mp4 ")]
+        results.check("the check's request without Referer goes out without one",
+                      code == 0 and result.get("check", {}).get("accepted") == "no-referer"
+                      and bare and b"Referer" not in bare[-1]
+                      and "Referer" not in result.get("command", "Referer"),
+                      f"exit {code}, {out!r}, {bare[-1:]!r}")
 
         code, out, err = run_cli(exe, env, work, ["--jobs", "0", server.url("/s/ok")])
         results.check("a wrong command line says so", code == 2 and b"invalid number of jobs" in err,
