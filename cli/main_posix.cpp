@@ -16,6 +16,7 @@
 #include "cli/program.h"
 #include "platform/linux/system/code_page_936.h"
 #include "platform/linux/system/library_loader.h"
+#include "platform/linux/system/reserved_pages.h"
 #include "text/fatal_report.h"
 
 namespace {
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   SetFatalReportSink(FatalReportSink{ShowReport, EndProcess});
   linux_system::InstallLinuxLibraryLoader();
+  linux_system::InstallLinuxReservedPages();
   // The request layer stays loaded to the end: unloading it would gain nothing at exit, and its
   // transfer machinery keeps state for the whole run.
   return cli::RunProgram(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));

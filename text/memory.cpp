@@ -1,8 +1,10 @@
-// The value heap over the C allocator. Global operator new is routed here too, so that exhausted
-// memory anywhere in the program takes the one memory report instead of an exception or abort.
+// The value heap over the C allocator, and over the installed reserved pages for large growing
+// blocks. Global operator new is routed here too, so that exhausted memory anywhere in the program
+// takes the one memory report instead of an exception or abort.
 #include "text/memory.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "text/fatal_report.h"
@@ -25,6 +27,78 @@ void* ResizeBlock(void* block, int64_t bytes) {
 
 void ReleaseBlock(void* block) noexcept {
   std::free(block);
+}
+
+namespace {
+
+ReservedPages installedPages{};
+
+// Every reservation covers the largest count a value can have, so a block never moves again once
+// it is in one.
+constexpr int64_t kReservationBytes = int64_t{INT32_MAX} + 1;
+
+bool PagesInstalled() {
+  const int64_t step = installedPages.step;
+  return installedPages.reserve != nullptr && installedPages.commit != nullptr &&
+         installedPages.release != nullptr && step > 0 && (step & (step - 1)) == 0 &&
+         step <= kReservationBytes;
+}
+
+int64_t WholeSteps(int64_t bytes) {
+  const int64_t step = installedPages.step;
+  const int64_t rounded = (bytes + step - 1) & ~(step - 1);
+  return rounded < kReservationBytes ? rounded : kReservationBytes;
+}
+
+// Moves a small block into a reservation of its own; false (nothing changed) when the platform
+// refuses, and the block then grows as a small one.
+bool MoveIntoReservation(GrowingBlock& block, int64_t used, int64_t bytes) {
+  void* reservation = installedPages.reserve(kReservationBytes);
+  if (reservation == nullptr) return false;
+  const int64_t usable = WholeSteps(bytes);
+  if (!installedPages.commit(reservation, 0, usable)) {
+    installedPages.release(reservation, kReservationBytes);
+    return false;
+  }
+  if (used > 0) std::memcpy(reservation, block.data, static_cast<std::size_t>(used));
+  if (block.capacity > 0) ReleaseBlock(block.data);
+  block.data = static_cast<char*>(reservation);
+  block.capacity = usable;
+  block.reserved = true;
+  return true;
+}
+
+}  // namespace
+
+void InstallReservedPages(const ReservedPages& pages) {
+  installedPages = pages;
+}
+
+void GrowBlock(GrowingBlock& block, int64_t used, int64_t needed, int64_t preferred) {
+  if (preferred < needed) preferred = needed;
+  if (needed <= block.capacity) return;
+  if (block.reserved) {
+    const int64_t usable = WholeSteps(preferred);
+    if (!installedPages.commit(block.data, block.capacity, usable)) ReportOutOfMemory(preferred);
+    block.capacity = usable;
+    return;
+  }
+  if (preferred > kReservedBlockThreshold && PagesInstalled() &&
+      MoveIntoReservation(block, used, preferred)) {
+    return;
+  }
+  block.data = static_cast<char*>(block.capacity > 0 ? ResizeBlock(block.data, preferred)
+                                                     : AllocateBlock(preferred));
+  block.capacity = preferred;
+}
+
+void ReleaseGrowingBlock(GrowingBlock& block) noexcept {
+  if (block.reserved) {
+    installedPages.release(block.data, kReservationBytes);
+  } else if (block.capacity > 0) {
+    ReleaseBlock(block.data);
+  }
+  block = GrowingBlock{};
 }
 
 }  // namespace lumaclip

@@ -113,7 +113,8 @@ Bytes::Bytes(Bytes&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       count_(std::exchange(other.count_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
-      present_(std::exchange(other.present_, false)) {}
+      present_(std::exchange(other.present_, false)),
+      reserved_(std::exchange(other.reserved_, false)) {}
 
 Bytes& Bytes::operator=(const Bytes& other) {
   if (this != &other) {
@@ -130,6 +131,7 @@ Bytes& Bytes::operator=(Bytes&& other) noexcept {
     count_ = std::exchange(other.count_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
     present_ = std::exchange(other.present_, false);
+    reserved_ = std::exchange(other.reserved_, false);
   }
   return *this;
 }
@@ -139,11 +141,15 @@ Bytes::~Bytes() {
 }
 
 void Bytes::Release() noexcept {
-  if (capacity_ > 0) ReleaseBlock(data_);
+  if (capacity_ > 0) {
+    GrowingBlock block{data_, capacity_, reserved_};
+    ReleaseGrowingBlock(block);
+  }
   data_ = nullptr;
   count_ = 0;
   capacity_ = 0;
   present_ = false;
+  reserved_ = false;
 }
 
 Bytes Bytes::EmptyConstant() noexcept {
@@ -179,10 +185,12 @@ void Bytes::Append(std::string_view more) {
   if (needed > capacity_) {
     int64_t grown = std::max<int64_t>(needed, int64_t{capacity_} * 2);
     if (grown > kLargestCount) grown = kLargestCount;
-    char* block = capacity_ > 0 ? static_cast<char*>(ResizeBlock(data_, grown))
-                                : static_cast<char*>(AllocateBlock(grown));
-    data_ = block;
-    capacity_ = static_cast<int32_t>(grown);
+    GrowingBlock block{data_, capacity_, reserved_};
+    GrowBlock(block, count_, needed, grown);
+    data_ = block.data;
+    // A reservation's pages may make more usable than a count can use.
+    capacity_ = static_cast<int32_t>(std::min<int64_t>(block.capacity, kLargestCount));
+    reserved_ = block.reserved;
   }
   const char* source = ownBytes ? data_ + ownOffset : more.data();
   std::memcpy(data_ + count_, source, more.size());

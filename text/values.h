@@ -89,7 +89,8 @@ class Bytes {
     return {data_ ? data_ : "", static_cast<std::size_t>(count_)};
   }
 
-  // Appends in place with geometric growth, so a body built piece by piece stays linear.
+  // Appends in place with geometric growth, so a body built piece by piece stays linear; a large
+  // body grows without moving where reserved pages are installed (memory.h).
   void Append(std::string_view more);
 
  private:
@@ -99,6 +100,7 @@ class Bytes {
   int32_t count_ = 0;
   int32_t capacity_ = 0;
   bool present_ = false;
+  bool reserved_ = false;  // the block is a reservation of its own (memory.h)
 };
 
 // Elements are numbered from 1; it grows only through AppendElement.

@@ -53,7 +53,7 @@ bool PerformExchange(const ExchangeRequest& request, ExchangeSteps& steps) {
   // One buffer for every read, handed to each read as a fresh one: 1024 zero bytes.
   Bytes buffer = Bytes::Zeroed(kReadPieceSize);
   for (;;) {
-    std::memset(buffer.MutableData(), 0, kReadPieceSize);
+    std::memset(buffer.MutableData(), 0, static_cast<std::size_t>(buffer.Count()));
     // A layer that fails a read without writing the count must still end the loop.
     InternetDword count = 0;
     CallInternetReadFile(handle.get(), buffer.MutableData(), kReadPieceSize, &count);

@@ -4,6 +4,7 @@
 //   fetch_bench_driver --discard URL       the same reads of 1024 bytes through the seven
 //                                          operations, the body not kept
 //   fetch_bench_driver --fill BYTES        no request: a body of BYTES built in 1024-byte pieces
+// Like the front ends, it gives large bodies the Linux reserved pages.
 // prints "bytes=<body size of the last fetch> fetches=<COUNT> peak_rss_kib=<peak resident size>".
 #include <sys/resource.h>
 
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "platform/linux/system/library_loader.h"
+#include "platform/linux/system/reserved_pages.h"
 #include "text/values.h"
 #include "web/fetch_web_page.h"
 #include "web/url_parts.h"
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string_view mode = argv[1];
+  lumaclip::linux_system::InstallLinuxReservedPages();
   int64_t bytes = 0;
   long count = 1;
   if (mode == "--fill" && argc > 2) {

@@ -2,14 +2,21 @@
 // what is left is the routine's own cost, the body assembly above all. The baseline writes the same
 // bytes into one fresh block of the final size, so the ratio of the two shows what the piecewise
 // assembly adds (appending a piece never copies the body; large bodies cost mostly fresh pages).
+// The second argument picks the body's memory: 0 the C allocator, 1 the Linux reserved pages that
+// the front ends install.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "text/memory.h"
 #include "web/fetch_web_page.h"
 #include "web/wininet_operations.h"
+
+#ifdef LUMACLIP_LINUX_RESERVED_PAGES
+#include "platform/linux/system/reserved_pages.h"
+#endif
 
 namespace lumaclip {
 namespace {
@@ -67,6 +74,14 @@ void* Find(void*, const char* name) {
 void BM_FetchWebPageBody(benchmark::State& state) {
   InstallLibraryLoader(
       LibraryLoader{[](const char*) -> void* { return &handle; }, Find, [](void*) {}});
+  if (state.range(1) == 1) {
+#ifdef LUMACLIP_LINUX_RESERVED_PAGES
+    linux_system::InstallLinuxReservedPages();
+#else
+    state.SkipWithError("no reserved pages on this platform");
+    return;
+#endif
+  }
   const Text url = Text::Literal("http://bench.test/");
   for (auto _ : state) {
     bodyLeft = state.range(0);
@@ -75,6 +90,7 @@ void BM_FetchWebPageBody(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
   ReleaseBoundLibrary();
+  InstallReservedPages(ReservedPages{});
 }
 void BM_WriteFreshBlock(benchmark::State& state) {
   const std::size_t size = static_cast<std::size_t>(state.range(0));
@@ -93,9 +109,7 @@ BENCHMARK(BM_WriteFreshBlock)
     ->Arg(64 << 20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchWebPageBody)
-    ->Arg(1 << 20)
-    ->Arg(8 << 20)
-    ->Arg(64 << 20)
+    ->ArgsProduct({{1 << 20, 8 << 20, 64 << 20}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "text/fatal_report.h"
+#include "text/memory.h"
 #include "text/operations.h"
 #include "text/values.h"
 
@@ -195,6 +196,20 @@ TEST(FatalReportDeathTest, MemoryReportNamesTheRefusedCount) {
          bytes.Append(std::string_view(kSmall, static_cast<size_t>(INT32_MAX) - 2));
        },
        int64_t{INT32_MAX} + 1},
+      // A large block's reservation that refuses more pages takes the report a refused
+      // reallocation would: the count asked for.
+      {"a reserved block refused more pages",
+       [] {
+         alignas(64) static char arena[4 << 20];
+         InstallReservedPages(ReservedPages{
+             [](int64_t) -> void* { return arena; },
+             [](void*, int64_t, int64_t bytes) { return bytes <= int64_t{sizeof arena}; },
+             [](void*, int64_t) {}, 4096});
+         static const char kPiece[1024] = {};
+         Bytes body;
+         for (int i = 0; i < 5 * 1024; ++i) body.Append(std::string_view(kPiece, sizeof kPiece));
+       },
+       int64_t{8} << 20},
       {"operator new",
        [] {
          void* block = ::operator new (std::size_t{1} << 45);
