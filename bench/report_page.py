@@ -35,11 +35,16 @@ rows.append(("2,000 links, 32 at a time: lumaclip-cli vs `curl --parallel`", f"{
              f"{parallel:.2f} s", f"{batch / parallel:.2f}"))
 chart_rows.append(("2,000 links vs curl --parallel", batch / parallel))
 
+# The 64 MiB block comes first in the script's output.
 fetch = number("fetch", r"^\s*FetchWebPage\s+([\d.]+) ms")
-curl = number("fetch", r"^\s*curl\s+([\d.]+) ms")
-rows.append(("A 64 MiB page: the request routine vs `curl -o /dev/null`", f"{fetch:.1f} ms",
-             f"{curl:.1f} ms", f"{fetch / curl:.2f}"))
-chart_rows.append(("64 MiB page vs curl", fetch / curl))
+cli_fetch = number("fetch", r"^\s*lumaclip-cli fetch -o /dev/null\s*([\d.]+) ms")
+curl = number("fetch", r"^\s*curl -o /dev/null\s+([\d.]+) ms")
+rows.append(("A 64 MiB page kept in memory: the request routine vs `curl -o /dev/null`",
+             f"{fetch:.1f} ms", f"{curl:.1f} ms", f"{fetch / curl:.2f}"))
+rows.append(("A 64 MiB page: `lumaclip-cli fetch -o /dev/null` vs `curl -o /dev/null`",
+             f"{cli_fetch:.1f} ms", f"{curl:.1f} ms", f"{cli_fetch / curl:.2f}"))
+chart_rows.append(("64 MiB page to a file vs curl", cli_fetch / curl))
+chart_rows.append(("64 MiB page in memory vs curl", fetch / curl))
 
 start = number("startup", r"median (\d+) ms")
 start_rss = number("startup", r"peak RSS: median ([\d.]+) MiB")
