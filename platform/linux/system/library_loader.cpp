@@ -12,7 +12,10 @@ namespace lumaclip::linux_system {
 namespace {
 
 void* OpenLibrary(const char* path) {
-  return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  // Lazy: a function of the library and of everything it needs is bound when first called, as
+  // the bound operations themselves are. Binding all at once would look up thousands of names
+  // in libcurl's dependencies that one request never calls.
+  return dlopen(path, RTLD_LAZY | RTLD_LOCAL);
 }
 
 void* Load(const char* libraryName) {
