@@ -9,6 +9,9 @@
 #include <cstring>
 
 namespace lumaclip::linux_system {
+
+const char kPrivateLibraryFolder[] = LUMACLIP_PRIVATE_LIBRARY_FOLDER;
+
 namespace {
 
 void* OpenLibrary(const char* path) {
@@ -40,7 +43,8 @@ void Release(void* library) {
 }  // namespace
 
 std::vector<std::string> WinInetLayerCandidates(const char* environmentPath,
-                                                std::string_view executableFolder) {
+                                                std::string_view executableFolder,
+                                                std::string_view privateFolder) {
   // Only absolute paths: a relative one would be looked for from the current folder.
   if (environmentPath != nullptr && environmentPath[0] == '/') return {environmentPath};
   std::vector<std::string> candidates;
@@ -48,6 +52,11 @@ std::vector<std::string> WinInetLayerCandidates(const char* environmentPath,
     std::string beside(executableFolder);
     if (beside.back() != '/') beside += '/';
     candidates.push_back(beside + kWinInetLayerFileName);
+    if (!privateFolder.empty()) {
+      std::string installed = beside + std::string(privateFolder);
+      if (installed.back() != '/') installed += '/';
+      candidates.push_back(installed + kWinInetLayerFileName);
+    }
   }
   // A bare name: the loader's own search (the program's run path, then the system's folders).
   candidates.emplace_back(kWinInetLayerFileName);
