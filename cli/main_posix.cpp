@@ -63,5 +63,13 @@ int main(int argc, char** argv) {
   linux_system::InstallLinuxReservedPages();
   // The request layer stays loaded to the end: unloading it would gain nothing at exit, and its
   // transfer machinery keeps state for the whole run.
-  return cli::RunProgram(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  const int32_t exitCode =
+      cli::RunProgram(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+#if defined(__SANITIZE_ADDRESS__)
+  return exitCode;  // the leak check runs at the normal end
+#else
+  // Ended at once once the output is out: the exit handlers of libcurl's libraries (TLS tables,
+  // name caches) would only free memory that the end of the process frees anyway.
+  EndProcess(exitCode);
+#endif
 }

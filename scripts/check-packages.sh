@@ -4,8 +4,9 @@
 #   dependencies were computed from the binaries; the desktop entry and the AppStream description
 #   validate and name the same application; the manual pages format cleanly and, like the bash
 #   completion, know every option of lumaclip-cli --help; unpacked into a temporary folder
-#   (dpkg -x) the programs find their libraries, carry the $ORIGIN run path to the private
-#   request layer, and lumaclip-cli resolves a page on the loopback test server through it;
+#   (dpkg -x) the programs find their libraries and carry no run path, lumaclip-cli and the
+#   request layer need no shared C++ runtime, and lumaclip-cli resolves a page on the loopback
+#   test server through the layer in the private library folder;
 #   the Windows zip: the expected files, Windows line ends, the license in each program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -126,15 +127,23 @@ lumaclip-cli fetch --method P|POST
 lumaclip-cli fetch --ver|--verbose
 CASES
 
-# The unpacked programs: their libraries, their run path, and a page resolved through the layer
-# beside them (the loader's own record says which file it loaded).
+# The unpacked programs: their libraries, no run path (the library loader finds the layer in the
+# private library folder; a run path would only make the dynamic loader look there for every
+# library at every start), and a page resolved through the layer (the loader's own record says
+# which file it loaded).
 for program in lumaclip lumaclip-cli; do
-  runpath=$(readelf -d "$unpacked/usr/bin/$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
-  [[ $runpath == '$ORIGIN/../lib/lumaclip' ]] || fail "$program's RUNPATH is '$runpath'"
-  ! readelf -d "$unpacked/usr/bin/$program" | grep -q '(RPATH)' || fail "$program has an RPATH"
+  ! readelf -d "$unpacked/usr/bin/$program" | grep -q '(RUNPATH)\|(RPATH)' ||
+    fail "$program has a run path: $(readelf -d "$unpacked/usr/bin/$program" | grep 'R.*PATH')"
   ! env -u LD_LIBRARY_PATH ldd "$unpacked/usr/bin/$program" | grep 'not found' ||
     fail "$program misses libraries"
 done
+# The C++ runtime is linked into lumaclip-cli and the layer: a run of lumaclip-cli loads none.
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
+same_lists "lumaclip-cli's libraries" "ld-linux-x86-64.so.2 libc.so.6 " \
+  "$(needed "$unpacked/usr/bin/lumaclip-cli")"
+same_lists "the request layer's libraries" \
+  "ld-linux-x86-64.so.2 libc.so.6 libcrypto.so.3 libcurl.so.4 libssl.so.3 " \
+  "$(needed "$unpacked/usr/lib/lumaclip/liblumaclip_wininet.so")"
 [[ $(env -u LD_LIBRARY_PATH "$cli" --version) == "lumaclip-cli $version" ]] ||
   fail "lumaclip-cli --version"
 cat >"$work/routes.json" <<'ROUTES'
@@ -147,7 +156,7 @@ resolved=$(env -u LD_LIBRARY_PATH -u LUMACLIP_WININET_LIBRARY LUMACLIP_RESOLVE= 
   LD_DEBUG_OUTPUT="$work/loader" "$cli" "http://127.0.0.1:$test_server_port/s/iRNBho6u/")
 [[ $resolved == "https://v.v.test/obj/7301/clip.mp4" ]] || fail "the loopback resolve gave '$resolved'"
 grep -q "calling init: $unpacked/usr/bin/../lib/lumaclip/liblumaclip_wininet.so" "$work/loader".* ||
-  fail "lumaclip-cli did not load the layer through its run path from $unpacked/usr/lib/lumaclip"
+  fail "lumaclip-cli did not load the layer from $unpacked/usr/lib/lumaclip"
 
 echo "-- $zip"
 folder=lumaclip-$version-windows-x64

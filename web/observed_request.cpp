@@ -17,8 +17,9 @@ namespace {
 constexpr InternetDword kFirstTextBufferSize = 256;
 constexpr InternetDword kLargestTextBufferSize = 64 * 1024;
 
+// Called from inside the request library: no exception may unwind through its frames.
 void LUMACLIP_WINAPI OnStatus(InternetHandle, uintptr_t context, InternetDword status,
-                              void* information, InternetDword informationLength) {
+                              void* information, InternetDword informationLength) noexcept {
   if (status != kInternetStatusRedirect || information == nullptr || informationLength == 0) return;
   const auto* address = static_cast<const char*>(information);
   reinterpret_cast<RequestObserver*>(context)->Redirected(

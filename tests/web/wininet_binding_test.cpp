@@ -75,22 +75,31 @@ TEST(LinuxLibraryLoader, LooksForTheLayerInOrder) {
   struct Case {
     const char* environment;
     std::string folder;
+    std::string privateFolder;
     std::vector<std::string> candidates;
   };
+  const std::string layer = "liblumaclip_wininet.so";
   const Case cases[] = {
-      {"/opt/x/layer.so", "/usr/bin", {"/opt/x/layer.so"}},
-      {"", "/usr/bin", {"/usr/bin/liblumaclip_wininet.so", "liblumaclip_wininet.so"}},
-      {nullptr, "/usr/bin/", {"/usr/bin/liblumaclip_wininet.so", "liblumaclip_wininet.so"}},
-      {nullptr, "/", {"/liblumaclip_wininet.so", "liblumaclip_wininet.so"}},
-      {nullptr, "", {"liblumaclip_wininet.so"}},
+      {"/opt/x/layer.so", "/usr/bin", "../lib/lumaclip", {"/opt/x/layer.so"}},
+      {"",
+       "/usr/bin",
+       "../lib/lumaclip",
+       {"/usr/bin/" + layer, "/usr/bin/../lib/lumaclip/" + layer, layer}},
+      {nullptr,
+       "/usr/bin/",
+       "../lib/x86_64-linux-gnu/lumaclip/",
+       {"/usr/bin/" + layer, "/usr/bin/../lib/x86_64-linux-gnu/lumaclip/" + layer, layer}},
+      {nullptr, "/", "", {"/" + layer, layer}},
+      {nullptr, "", "../lib/lumaclip", {layer}},
       // Nothing relative to the current folder.
-      {"layer.so", "/usr/bin", {"/usr/bin/liblumaclip_wininet.so", "liblumaclip_wininet.so"}},
-      {"./x/layer.so", "/usr/bin", {"/usr/bin/liblumaclip_wininet.so", "liblumaclip_wininet.so"}},
-      {nullptr, "bin", {"liblumaclip_wininet.so"}},
+      {"layer.so", "/usr/bin", "", {"/usr/bin/" + layer, layer}},
+      {"./x/layer.so", "/usr/bin", "", {"/usr/bin/" + layer, layer}},
+      {nullptr, "bin", "../lib/lumaclip", {layer}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.environment ? c.environment : "(unset)") + " " + c.folder);
-    EXPECT_EQ(WinInetLayerCandidates(c.environment, c.folder), c.candidates);
+    SCOPED_TRACE(std::string(c.environment ? c.environment : "(unset)") + " " + c.folder + " " +
+                 c.privateFolder);
+    EXPECT_EQ(WinInetLayerCandidates(c.environment, c.folder, c.privateFolder), c.candidates);
   }
 }
 

@@ -9,10 +9,16 @@
 #include <cstring>
 
 namespace lumaclip::linux_system {
+
+const char kPrivateLibraryFolder[] = LUMACLIP_PRIVATE_LIBRARY_FOLDER;
+
 namespace {
 
 void* OpenLibrary(const char* path) {
-  return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  // Lazy: a function of the library and of everything it needs is bound when first called, as
+  // the bound operations themselves are. Binding all at once would look up thousands of names
+  // in libcurl's dependencies that one request never calls.
+  return dlopen(path, RTLD_LAZY | RTLD_LOCAL);
 }
 
 void* Load(const char* libraryName) {
@@ -37,7 +43,8 @@ void Release(void* library) {
 }  // namespace
 
 std::vector<std::string> WinInetLayerCandidates(const char* environmentPath,
-                                                std::string_view executableFolder) {
+                                                std::string_view executableFolder,
+                                                std::string_view privateFolder) {
   // Only absolute paths: a relative one would be looked for from the current folder.
   if (environmentPath != nullptr && environmentPath[0] == '/') return {environmentPath};
   std::vector<std::string> candidates;
@@ -45,6 +52,11 @@ std::vector<std::string> WinInetLayerCandidates(const char* environmentPath,
     std::string beside(executableFolder);
     if (beside.back() != '/') beside += '/';
     candidates.push_back(beside + kWinInetLayerFileName);
+    if (!privateFolder.empty()) {
+      std::string installed = beside + std::string(privateFolder);
+      if (installed.back() != '/') installed += '/';
+      candidates.push_back(installed + kWinInetLayerFileName);
+    }
   }
   // A bare name: the loader's own search (the program's run path, then the system's folders).
   candidates.emplace_back(kWinInetLayerFileName);
