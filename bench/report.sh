@@ -23,6 +23,7 @@ run() {  # run NAME SCRIPT [ARGUMENTS...]: the script's output, kept for the rep
   cat "$work/$name.txt" >&2
 }
 run one-link bench/cli/bench.sh "$build"
+run pairs bench/cli/startup.sh "$build"
 run batch bench/cli/batch.sh "$build"
 run fetch bench/platform/fetch_vs_curl.sh "$build"
 run startup bench/platform/startup.sh "$build"

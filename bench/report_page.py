@@ -20,6 +20,13 @@ def number(name, pattern):
 rows = []    # (what, ours, theirs, ratio text)
 chart_rows = []  # (label, ratio)
 
+alone = number("pairs", r"lumaclip-cli URL\s+median\s+([\d.]+) ms")
+curl_alone = number("pairs", r"curl -s -o /dev/null URL\s+median\s+([\d.]+) ms")
+pair_ratio = number("pairs", r"ratio over \d+ pairs: median ([\d.]+)")
+rows.append(("One share page (100 KB): lumaclip-cli vs `curl -s -o /dev/null` alone, run in turn "
+             "pair by pair", f"{alone:.2f} ms", f"{curl_alone:.2f} ms", f"{pair_ratio:.2f}"))
+chart_rows.append(("one link vs curl alone", pair_ratio))
+
 ours = number("one-link", r"^\s*lumaclip-cli\s+([\d.]+) ms")
 pipe = number("one-link", r"^\s*curl \| grep\s+([\d.]+) ms")
 ytdlp = number("one-link", r"^\s*yt-dlp -g\s+([\d.]+) ms")
@@ -81,7 +88,8 @@ lines = [
 lines += ["| " + " | ".join(cell.replace("|", "\\|") for cell in row) + " |" for row in rows]
 lines += ["", "Times are medians (the one-link figures: means of hyperfine runs); a ratio below 1 "
           "means Lumaclip is faster. Each script's own output follows.", ""]
-for name, title in (("one-link", "One link (`bench/cli/bench.sh`)"),
+for name, title in (("pairs", "One link against curl alone (`bench/cli/startup.sh`)"),
+                    ("one-link", "One link (`bench/cli/bench.sh`)"),
                     ("batch", "2,000 links (`bench/cli/batch.sh`)"),
                     ("fetch", "A 64 MiB page (`bench/platform/fetch_vs_curl.sh`)"),
                     ("startup", "The window's start (`bench/platform/startup.sh`)"),
