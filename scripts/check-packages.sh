@@ -20,14 +20,8 @@ for file in "$deb" "$zip"; do
   [[ -f $file ]] || { echo "no $file: run scripts/package.sh first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-test_server_pid=
-cleanup() {
-  [[ -n "$test_server_pid" ]] && kill "$test_server_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source tests/server/start_test_server.sh
+make_work_folder
 failures=0
 fail() {
   echo "FAILED: $*" >&2
@@ -150,7 +144,6 @@ cat >"$work/routes.json" <<'ROUTES'
 {"/s/iRNBho6u/": {"status": 302, "headers": [["Location", "/share/video/7301"]]},
  "/share/video/7301": {"body": "<div class=\"player\"><img class=\"video-preview\" src=\"https://v.v.test/obj/7301/clip.jpg\"></div>"}}
 ROUTES
-source tests/server/start_test_server.sh
 start_test_server "$work" "$work/routes.json" 60
 resolved=$(env -u LD_LIBRARY_PATH -u LUMACLIP_WININET_LIBRARY LUMACLIP_RESOLVE= LD_DEBUG=files \
   LD_DEBUG_OUTPUT="$work/loader" "$cli" "http://127.0.0.1:$test_server_port/s/iRNBho6u/")

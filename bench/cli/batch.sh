@@ -12,19 +12,12 @@ cli=$build/bin/lumaclip-cli
 python=/usr/bin/python3
 [[ -x $python ]] || python=python3
 
-work=$(mktemp -d)
-test_server_pid=
-cleanup() {
-  [[ -n "$test_server_pid" ]] && kill "$test_server_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/tests/server/start_test_server.sh"
+make_work_folder
 
 page='<html><body><div class="player"><img class="video-preview" src="/v/clip.jpg"></div></body></html>'
 "$python" -c 'import json, sys; json.dump({"*": {"body": sys.argv[1], "delay": 0.02}}, open(sys.argv[2], "w"))' \
   "$page" "$work/routes.json"
-source "$root/tests/server/start_test_server.sh"
 start_test_server "$work" "$work/routes.json" 900
 export LUMACLIP_RESOLVE=""
 

@@ -12,17 +12,10 @@ cli=$build/bin/lumaclip-cli
 
 page=$((128 * 1024 * 1024))
 file=$((1024 * 1024 * 1024))
-work=$(mktemp -d)
-test_server_pid=
-cleanup() {
-  [[ -n "$test_server_pid" ]] && kill "$test_server_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/tests/server/start_test_server.sh"
+make_work_folder
 
 echo "{\"/page\": {\"body_size\": $page}, \"/file\": {\"body_size\": $file}}" >"$work/routes.json"
-source "$root/tests/server/start_test_server.sh"
 start_test_server "$work" "$work/routes.json" 900
 base="http://127.0.0.1:$test_server_port"
 

@@ -17,17 +17,10 @@ cat=$(command -v cat)
 python=/usr/bin/python3
 [[ -x $python ]] || python=python3
 
-work=$(mktemp -d)
-test_server_pid=
-cleanup() {
-  [[ -n "$test_server_pid" ]] && kill "$test_server_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/tests/server/start_test_server.sh"
+make_work_folder
 
 "$python" "$root/bench/cli/share_page.py" "$work/routes.json" "$work/page.html"
-source "$root/tests/server/start_test_server.sh"
 start_test_server "$work" "$work/routes.json" 900
 url="http://127.0.0.1:$test_server_port/share/page"
 export LUMACLIP_RESOLVE=""  # keep every name lookup of our layer on this machine

@@ -12,14 +12,8 @@ driver=$build/bin/fetch_bench_driver
 python=/usr/bin/python3
 [[ -x $python ]] || python=python3
 
-work=$(mktemp -d)
-test_server_pid=
-cleanup() {
-  [[ -n "$test_server_pid" ]] && kill "$test_server_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/tests/server/start_test_server.sh"
+make_work_folder
 
 # One address whose answers take turns: a redirect that sets a cookie, the page it leads to,
 # a chunked page, an error page, and a reset inside a body.
@@ -36,7 +30,6 @@ turns = routes["/page"]
 routes["/page"] = [turns[i % len(turns)] for i in range(4000)]
 json.dump(routes, open(path, "w"))
 PY
-source "$root/tests/server/start_test_server.sh"
 start_test_server "$work" "$work/routes.json" 1800
 port=$test_server_port
 

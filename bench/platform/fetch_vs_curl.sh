@@ -22,21 +22,14 @@ python=/usr/bin/python3
 
 large=$((64 * 1024 * 1024))
 sizes=("$large" $((1024 * 1024)) $((100 * 1024)))
-work=$(mktemp -d)
-test_server_pid=
-cleanup() {
-  [[ -n "$test_server_pid" ]] && kill "$test_server_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/tests/server/start_test_server.sh"
+make_work_folder
 
 {
   printf '{'
   for size in "${sizes[@]}"; do printf '"/body%s": {"body_size": %s}, ' "$size" "$size"; done
   printf '"/": {"body": ""}}\n'
 } >"$work/routes.json"
-source "$root/tests/server/start_test_server.sh"
 start_test_server "$work" "$work/routes.json" 1800
 port=$test_server_port
 
