@@ -89,7 +89,10 @@ void CheckAnyAddress(std::string_view input) {
     const std::string_view after = hostWithPort.View().substr(colons.back() + 1);
     std::size_t digits = 0;
     while (digits < after.size() && after[digits] >= '0' && after[digits] <= '9') ++digits;
-    if (digits > 0 && digits <= 9) {
+    // A two-byte character right after the digits may be a full-width digit, which the number
+    // takes in too.
+    const bool digitsEnd = digits == after.size() || static_cast<unsigned char>(after[digits]) < 0x80;
+    if (digits > 0 && digits <= 9 && digitsEnd) {
       Require(port == std::stoi(std::string(after.substr(0, digits))));
     } else if (digits == 0 &&
                (after.empty() || (after[0] != '+' && after[0] != '-' && after[0] != ' ' &&
