@@ -199,6 +199,8 @@ LinkResult ResolveLink(std::string_view input, const ResolveSettings& settings) 
   result.link = std::string(link);
   if (settings.verbose) result.notes += "* link: " + Printable(link) + "\n";
   if (settings.pace != nullptr) settings.pace->Wait();
+  // Before the deadline's watcher thread can exist (see BindRequestLibrary).
+  BindRequestLibrary();
   RequestCanceller canceller;
   const LinkDeadline deadline(canceller, std::chrono::milliseconds(settings.timeoutMs));
   const auto started = std::chrono::steady_clock::now();

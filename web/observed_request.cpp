@@ -171,4 +171,8 @@ std::optional<std::string> CombineAddress(std::string_view base, std::string_vie
   });
 }
 
+void BindRequestLibrary() {
+  BindWinInetLibrary();
+}
+
 }  // namespace lumaclip

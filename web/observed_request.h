@@ -83,4 +83,9 @@ std::string SentAgent(std::string_view extraHeaders);
 // percent-encoded); nullopt when the library cannot combine them.
 std::optional<std::string> CombineAddress(std::string_view base, std::string_view reference);
 
+// Binds the request library now, as the first request would (a missing library or function is
+// reported the same way). Loading a library maps and protects many pages, which costs far more
+// once the process has a second thread: a front end that starts threads calls this first.
+void BindRequestLibrary();
+
 }  // namespace lumaclip

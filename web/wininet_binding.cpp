@@ -100,6 +100,10 @@ void InstallLibraryLoader(const LibraryLoader& loader) {
   binding.loader = loader;
 }
 
+void BindWinInetLibrary() {
+  Bound(kInternetOpenA);
+}
+
 void ReleaseBoundLibrary() {
   std::lock_guard lock(binding.mutex);
   ReleaseLocked();

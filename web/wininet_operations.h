@@ -100,6 +100,8 @@ struct LibraryLoader {
 
 // Installed once by the front end before the first request.
 void InstallLibraryLoader(const LibraryLoader& loader);
+// Loads the library and binds the first operation now instead of on the first call.
+void BindWinInetLibrary();
 // Releases the library bound for the seven operations, at the normal end of the program.
 void ReleaseBoundLibrary();
 
