@@ -3,9 +3,12 @@
 // takes the one memory report instead of an exception or abort.
 #include "text/memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "text/fatal_report.h"
 
@@ -50,19 +53,44 @@ int64_t WholeSteps(int64_t bytes) {
   return rounded < kReservationBytes ? rounded : kReservationBytes;
 }
 
-// Moves a small block into a reservation of its own; false (nothing changed) when the platform
-// refuses, and the block then grows as a small one.
+// The one reservation kept from a released block, with what of it is usable.
+struct KeptReservation {
+  void* base = nullptr;
+  int64_t usable = 0;
+};
+
+std::mutex keptMutex;
+KeptReservation kept;
+
+KeptReservation TakeKept() {
+  std::lock_guard<std::mutex> lock(keptMutex);
+  return std::exchange(kept, KeptReservation{});
+}
+
+// False when the reservation is not kept and is still the caller's to give back.
+bool Keep(void* base, int64_t usable) {
+  if (usable > installedPages.keptBytes) return false;
+  std::lock_guard<std::mutex> lock(keptMutex);
+  if (kept.base != nullptr) return false;
+  kept = KeptReservation{base, usable};
+  return true;
+}
+
+// Moves a small block into a reservation of its own (the kept one when there is one); false
+// (nothing changed) when the platform refuses, and the block then grows as a small one.
 bool MoveIntoReservation(GrowingBlock& block, int64_t used, int64_t bytes) {
-  void* reservation = installedPages.reserve(kReservationBytes);
-  if (reservation == nullptr) return false;
-  const int64_t usable = WholeSteps(bytes);
-  if (!installedPages.commit(reservation, 0, usable)) {
-    installedPages.release(reservation, kReservationBytes);
+  KeptReservation reservation = TakeKept();
+  if (reservation.base == nullptr) reservation.base = installedPages.reserve(kReservationBytes);
+  if (reservation.base == nullptr) return false;
+  const int64_t usable = std::max(WholeSteps(bytes), reservation.usable);
+  if (usable > reservation.usable &&
+      !installedPages.commit(reservation.base, reservation.usable, usable)) {
+    installedPages.release(reservation.base, kReservationBytes);
     return false;
   }
-  if (used > 0) std::memcpy(reservation, block.data, static_cast<std::size_t>(used));
+  if (used > 0) std::memcpy(reservation.base, block.data, static_cast<std::size_t>(used));
   if (block.capacity > 0) ReleaseBlock(block.data);
-  block.data = static_cast<char*>(reservation);
+  block.data = static_cast<char*>(reservation.base);
   block.capacity = usable;
   block.reserved = true;
   return true;
@@ -71,6 +99,8 @@ bool MoveIntoReservation(GrowingBlock& block, int64_t used, int64_t bytes) {
 }  // namespace
 
 void InstallReservedPages(const ReservedPages& pages) {
+  const KeptReservation previous = TakeKept();
+  if (previous.base != nullptr) installedPages.release(previous.base, kReservationBytes);
   installedPages = pages;
 }
 
@@ -94,7 +124,7 @@ void GrowBlock(GrowingBlock& block, int64_t used, int64_t needed, int64_t prefer
 
 void ReleaseGrowingBlock(GrowingBlock& block) noexcept {
   if (block.reserved) {
-    installedPages.release(block.data, kReservationBytes);
+    if (!Keep(block.data, block.capacity)) installedPages.release(block.data, kReservationBytes);
   } else if (block.capacity > 0) {
     ReleaseBlock(block.data);
   }

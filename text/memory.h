@@ -29,11 +29,16 @@ struct ReservedPages {
   void (*release)(void* reservation, int64_t bytes);
   // The unit of reserving and committing: a power of two.
   int64_t step;
+  // A released reservation with at most this many bytes usable is kept, pages and all, for the
+  // next block that grows large, as the C allocator keeps freed memory for reuse: a page fetched
+  // again and again then does not wait for fresh pages each time. 0 keeps none.
+  int64_t keptBytes;
 };
 
 // Installed by the front end at start, before any value grows large. Blocks made under one table
-// are released through it, so it is not replaced while one of them lives. A table with a null
-// entry restores the default: the C allocator only.
+// are released through it, so it is not replaced while one of them lives; a kept reservation is
+// given back when the table is replaced. A table with a null entry restores the default: the C
+// allocator only.
 void InstallReservedPages(const ReservedPages& pages);
 
 // A block that grows: from the C allocator while small, in a reservation of its own once it grows

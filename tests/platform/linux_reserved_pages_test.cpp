@@ -1,6 +1,6 @@
 // The Linux reserved pages under a real body: a large body built piece by piece keeps its bytes,
 // lies on a huge page boundary, and its whole reservation goes back to the system when the value
-// is released.
+// is released (a body too large to keep) or when the kept one is let go.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,25 +25,37 @@ int64_t MappedKiB() {
 }
 
 TEST(LinuxReservedPages, ALargeBodyKeepsItsBytesAndIsGivenBack) {
-  linux_system::InstallLinuxReservedPages();
   constexpr int64_t kReservationKiB = (int64_t{2} << 30) / 1024;
-  const int64_t before = MappedKiB();
-  std::string whole(9 * 1000 * 1000 + 5, '\0');
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    whole[i] = static_cast<char>((i * 13 + i / 1024) & 0xFF);
-  }
-  {
-    Bytes body;
-    for (std::size_t at = 0; at < whole.size(); at += 1024) {
-      body.Append(std::string_view(whole).substr(at, 1024));
+  // 9 MB grows to 16 MiB usable, within what a released body may keep; 40 MB grows to 64 MiB.
+  const struct {
+    std::size_t size;
+    bool kept;
+  } cases[] = {{9 * 1000 * 1000 + 5, true}, {40 * 1000 * 1000 + 5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    linux_system::InstallLinuxReservedPages();
+    const int64_t before = MappedKiB();
+    std::string whole(c.size, '\0');
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      whole[i] = static_cast<char>((i * 13 + i / 1024) & 0xFF);
     }
-    EXPECT_EQ(body.View(), whole);
-    const auto start = reinterpret_cast<uintptr_t>(body.View().data());
-    EXPECT_EQ(start % linux_system::kReservedPagesStep, 0u);
-    EXPECT_GE(MappedKiB() - before, kReservationKiB);
+    {
+      Bytes body;
+      for (std::size_t at = 0; at < whole.size(); at += 1024) {
+        body.Append(std::string_view(whole).substr(at, 1024));
+      }
+      EXPECT_EQ(body.View(), whole);
+      const auto start = reinterpret_cast<uintptr_t>(body.View().data());
+      EXPECT_EQ(start % linux_system::kReservedPagesStep, 0u);
+      EXPECT_GE(MappedKiB() - before, kReservationKiB);
+    }
+    if (c.kept) {
+      EXPECT_GE(MappedKiB() - before, kReservationKiB);
+      InstallReservedPages(ReservedPages{});  // lets the kept reservation go
+    }
+    EXPECT_LT(MappedKiB() - before, kReservationKiB / 2);
+    InstallReservedPages(ReservedPages{});
   }
-  EXPECT_LT(MappedKiB() - before, kReservationKiB / 2);
-  InstallReservedPages(ReservedPages{});
 }
 
 }  // namespace

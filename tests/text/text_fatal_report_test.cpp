@@ -204,7 +204,7 @@ TEST(FatalReportDeathTest, MemoryReportNamesTheRefusedCount) {
          InstallReservedPages(ReservedPages{
              [](int64_t) -> void* { return arena; },
              [](void*, int64_t, int64_t bytes) { return bytes <= int64_t{sizeof arena}; },
-             [](void*, int64_t) {}, 4096});
+             [](void*, int64_t) {}, 4096, 0});
          static const char kPiece[1024] = {};
          Bytes body;
          for (int i = 0; i < 5 * 1024; ++i) body.Append(std::string_view(kPiece, sizeof kPiece));

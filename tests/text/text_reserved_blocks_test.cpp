@@ -1,7 +1,7 @@
 // Large growing bytes in reserved pages, over a small in-memory reservation: the block moves into
 // its reservation once, then grows in place with the same bytes as under the C allocator; a
-// reservation that is refused leaves the block to the C allocator, and each reservation is given
-// back exactly once.
+// reservation that is refused leaves the block to the C allocator; a released reservation small
+// enough to keep serves the next large block; and each reservation is given back exactly once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,8 +49,14 @@ class ReservedBlocks : public ::testing::Test {
   void SetUp() override {
     Arena::refuseReserve = false;
     Arena::reserved = Arena::released = 0;
-    InstallReservedPages(ReservedPages{Arena::Reserve, Arena::Commit, Arena::Release, kStep});
+    Install(kKeptBytes);
   }
+  static void Install(int64_t keptBytes) {
+    InstallReservedPages(
+        ReservedPages{Arena::Reserve, Arena::Commit, Arena::Release, kStep, keptBytes});
+  }
+  // Bodies up to 4 MiB usable keep their reservation; the 5 MB body below grows to 8 MiB.
+  static constexpr int64_t kKeptBytes = 4 << 20;
   void TearDown() override { InstallReservedPages(ReservedPages{}); }
 };
 
@@ -111,6 +117,22 @@ TEST_F(ReservedBlocks, ARefusedReservationLeavesTheCAllocator) {
   EXPECT_NE(body.View().data(), Arena::bytes);
   EXPECT_EQ(body.View(), whole);
   EXPECT_EQ(Arena::released, 0);
+}
+
+TEST_F(ReservedBlocks, AReleasedReservationServesTheNextLargeBodyAndIsGivenBackOnce) {
+  Install(kArenaBytes);
+  const std::string first = Pattern(3 * 1000 * 1000);
+  const std::string second = Pattern(5 * 1000 * 1000);
+  for (const std::string* whole : {&first, &second, &first}) {
+    const Bytes body = BuiltInPieces(*whole);
+    // One reservation for all three: the second grows on from the pages the first left usable.
+    EXPECT_EQ(body.View().data(), Arena::bytes);
+    EXPECT_EQ(body.View(), *whole);
+  }
+  EXPECT_EQ(Arena::reserved, 1);
+  EXPECT_EQ(Arena::released, 0);
+  Install(kKeptBytes);  // replacing the table gives the kept reservation back
+  EXPECT_EQ(Arena::released, 1);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void Release(void* reservation, int64_t bytes) {
 }  // namespace
 
 ReservedPages LinuxReservedPages() {
-  return ReservedPages{Reserve, Commit, Release, kReservedPagesStep};
+  return ReservedPages{Reserve, Commit, Release, kReservedPagesStep, kKeptReservationBytes};
 }
 
 void InstallLinuxReservedPages() {

@@ -9,6 +9,9 @@ namespace lumaclip::linux_system {
 
 // Reservations start on a huge page boundary and grow in whole huge pages.
 inline constexpr int64_t kReservedPagesStep = int64_t{2} << 20;
+// A released body of up to 32 MiB keeps its pages for the next one: as much as the C allocator
+// keeps of freed memory at most (its largest threshold for giving blocks back to the system).
+inline constexpr int64_t kKeptReservationBytes = int64_t{32} << 20;
 
 ReservedPages LinuxReservedPages();
 
