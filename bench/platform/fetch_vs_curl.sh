@@ -4,9 +4,10 @@
 # For each body size it prints the median times and their ratios to curl (goal for 64 MiB: 1.25
 # or less; the 1 MiB page and the 100 KiB share page must not get slower), and for 64 MiB our
 # peak resident memory (goal: at most 1.1 x the body + 40 MiB).
-# FetchWebPage keeps the whole body in memory and curl keeps none, so two more lines split our
-# time: the same reads through the layer with the body thrown away, and building a 64 MiB body
-# in fresh memory without any request (the kernel's cost of handing out that memory).
+# FetchWebPage keeps the whole body in memory and curl keeps none, so more lines split our time:
+# the same reads through the layer with the body thrown away, building a 64 MiB body in fresh
+# memory without any request (the kernel's cost of handing out that memory), and the sum of
+# curl's time and that one, which FetchWebPage can only beat by overlapping the two.
 #   bench/platform/fetch_vs_curl.sh [BUILD_DIR] [RUNS]     (default build/default, 10; built)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -71,6 +72,10 @@ for size in map(int, sys.argv[4:]):
           f"{'met' if peak_mib <= limit else 'NOT met'})")
     print("  where FetchWebPage's time goes")
     print(f"    the same reads, body not kept  {results['discard']['median'] * 1000:8.1f} ms")
-    print(f"    a {label(size)} body in fresh memory {results['fill']['median'] * 1000:8.1f} ms"
-          " (no request)")
+    fill = results['fill']['median']
+    print(f"    a {label(size)} body in fresh memory {fill * 1000:8.1f} ms (no request)")
+    # Keeping the body cannot cost less than the transfer plus fresh memory for the body, unless
+    # the two overlap on an otherwise idle core.
+    print(f"    curl + the body in fresh memory{(curl + fill) * 1000:8.1f} ms   FetchWebPage is "
+          f"{fetch / (curl + fill):4.2f} x that")
 PY
