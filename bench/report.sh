@@ -11,7 +11,7 @@ cd "$root"
 scripts/install-deps.sh
 if [[ ! -f "$build/CMakeCache.txt" ]]; then cmake --preset default -B "$build" >/dev/null; fi
 cmake --build "$build" -j "$(nproc)" --target lumaclip lumaclip-cli lumaclip_wininet \
-  fetch_bench_driver >/dev/null
+  fetch_bench_driver libcurl_kept_body >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -51,6 +51,9 @@ rows.append(("A 64 MiB page kept in memory: the request routine vs `curl -o /dev
 floor = number("fetch", r"curl \+ the body in fresh memory\s*([\d.]+) ms")
 rows.append(("The same vs curl plus a 64 MiB body in fresh memory (the least keeping it can cost)",
              f"{fetch:.1f} ms", f"{floor:.1f} ms", f"{fetch / floor:.2f}"))
+kept = number("fetch", r"libcurl keeping the body \(realloc\)\s*([\d.]+) ms")
+rows.append(("The same vs a plain libcurl program keeping the body (a realloc'd buffer)",
+             f"{fetch:.1f} ms", f"{kept:.1f} ms", f"{fetch / kept:.2f}"))
 rows.append(("A 64 MiB page: `lumaclip-cli fetch -o /dev/null` vs `curl -o /dev/null`",
              f"{cli_fetch:.1f} ms", f"{curl:.1f} ms", f"{cli_fetch / curl:.2f}"))
 chart_rows.append(("64 MiB page to a file vs curl", cli_fetch / curl))

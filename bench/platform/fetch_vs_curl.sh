@@ -7,7 +7,9 @@
 # FetchWebPage keeps the whole body in memory and curl keeps none, so more lines split our time:
 # the same reads through the layer with the body thrown away, building a 64 MiB body in fresh
 # memory without any request (the kernel's cost of handing out that memory), and the sum of
-# curl's time and that one, which FetchWebPage can only beat by overlapping the two.
+# curl's time and that one, which FetchWebPage can only beat by overlapping the two. A plain
+# libcurl program that keeps the body in a realloc'd buffer (libcurl_kept_body) shows what keeping
+# a body costs outside our code.
 #   bench/platform/fetch_vs_curl.sh [BUILD_DIR] [RUNS]     (default build/default, 10; built)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,8 +17,10 @@ build=${1:-$root/build/default}
 runs=${2:-10}
 driver=$build/bin/fetch_bench_driver
 cli=$build/bin/lumaclip-cli
-for program in "$driver" "$cli"; do
-  [[ -x "$program" ]] || { echo "no $program: build fetch_bench_driver and lumaclip-cli first" >&2; exit 1; }
+kept=$build/bin/libcurl_kept_body
+for program in "$driver" "$cli" "$kept"; do
+  [[ -x "$program" ]] ||
+    { echo "no $program: build fetch_bench_driver, libcurl_kept_body and lumaclip-cli first" >&2; exit 1; }
 done
 python=/usr/bin/python3
 [[ -x $python ]] || python=python3
@@ -44,7 +48,8 @@ for size in "${sizes[@]}"; do
   [[ "$written" == "$size" ]] || { echo "lumaclip-cli wrote $written bytes, expected $size" >&2; exit 1; }
   rm -f "$work/cli-body"
   extra=()
-  [[ "$size" == "$large" ]] && extra=(-n discard "$driver --discard $url" -n fill "$driver --fill $size")
+  [[ "$size" == "$large" ]] && extra=(-n discard "$driver --discard $url" -n fill "$driver --fill $size"
+    -n kept "$kept $url")
   hyperfine --style none --warmup 2 --runs "$runs" --export-json "$work/times$size.json" \
     -n fetch "$driver $url" -n cli "$cli fetch -o /dev/null $url" \
     -n curl "curl -s -o /dev/null $url" "${extra[@]}" >/dev/null
@@ -78,4 +83,7 @@ for size in map(int, sys.argv[4:]):
     # the two overlap on an otherwise idle core.
     print(f"    curl + the body in fresh memory{(curl + fill) * 1000:8.1f} ms   FetchWebPage is "
           f"{fetch / (curl + fill):4.2f} x that")
+    kept = results['kept']['median']
+    print(f"  libcurl keeping the body (realloc){kept * 1000:8.1f} ms   ratio {kept / curl:5.2f}"
+          f"   (FetchWebPage is {fetch / kept:4.2f} x that)")
 PY
