@@ -5,6 +5,7 @@
 // Matches are only tried where a character begins, counted from where the walk started.
 #include "text/operations.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -226,7 +227,10 @@ Text CharFromCode(int32_t code) {
 int32_t FindText(const Text& text, const Text& sought, std::optional<int32_t> start,
                  bool ignoreCase) {
   const int32_t length = text.Length();
-  const int32_t from = start && *start > 1 ? *start - 1 : 0;
+  // An absent start's storage is never read, not even inside a combined test: valgrind reports
+  // the jump that such a test compiles to as depending on undefined bytes.
+  int32_t from = 0;
+  if (start.has_value()) from = std::max(*start, 1) - 1;
   if (from >= length) return -1;
   if (sought.Length() == 0) return 1;
   const int32_t found = CharacterScanner(text, sought, ignoreCase).NextMatch(from);
