@@ -6,11 +6,13 @@
 Each pair runs A and B once each, one right after the other; the order alternates from pair to
 pair so that neither always runs second on a warmer cache. A pair's ratio is A's wall time over
 B's. Comparing within a pair cancels most of what drifts over a run (other work on the machine,
-the clock speed); the median and the quartiles of the ratios say how A compares with B and how
-sure that is. Both commands are started the same way (posix_spawn, output to /dev/null, no
+the clock speed); the median and the quartiles of the ratios say how A compares with B, and the
+95 % interval of the median how sure that is (an interval that spans 1 means the two are level
+within what the machine can tell). Both commands are started the same way (posix_spawn, output to /dev/null, no
 shell), so the starting costs the same for each. Every run must end with exit code 0.
 Three unmeasured pairs come first to warm the page cache.
 """
+import math
 import os
 import statistics
 import sys
@@ -31,6 +33,15 @@ def run_once(argv, null):
 def quartiles(values):
     q1, q2, q3 = statistics.quantiles(values, n=4, method="inclusive")
     return q1, q2, q3
+
+
+def median_interval(values):
+    """About 95 % sure to hold the true median: the order statistics that a fair coin would put on
+    either side of it (normal approximation of the binomial; needs no assumption on the shape)."""
+    ordered = sorted(values)
+    n = len(ordered)
+    k = max(0, int(n / 2 - 1.96 * math.sqrt(n) / 2))
+    return ordered[k], ordered[n - 1 - k]
 
 
 def main():
@@ -60,9 +71,11 @@ def main():
     width = max(len(name_a), len(name_b))
     print(f"  {name_a:{width}s}  median {a_q[1]:6.2f} ms  (quartiles {a_q[0]:.2f}-{a_q[2]:.2f})")
     print(f"  {name_b:{width}s}  median {b_q[1]:6.2f} ms  (quartiles {b_q[0]:.2f}-{b_q[2]:.2f})")
+    low, high = median_interval(ratios)
     print(f"  ratio over {pairs} pairs: median {r_q[1]:.3f}, quartiles {r_q[0]:.3f}-{r_q[2]:.3f},"
-          f" range {min(ratios):.3f}-{max(ratios):.3f}")
-    print(f"RATIO {r_q[1]:.4f}")
+          f" range {min(ratios):.3f}-{max(ratios):.3f}, 95 % interval of the median"
+          f" {low:.3f}-{high:.3f}")
+    print(f"RATIO {r_q[1]:.4f} {low:.4f} {high:.4f}")
 
 
 if __name__ == "__main__":

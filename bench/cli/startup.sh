@@ -41,6 +41,6 @@ page=$("$python" "$root/bench/cli/paired_runs.py" "$pairs" "lumaclip-cli --page 
   -- "$cli" --page "$work/page.html" -- "$cat" "$work/page.html")
 echo "$page" | grep -v '^RATIO'
 echo
-ratio=$(echo "$link" | awk '/^RATIO/ {print $2}')
+read -r ratio low high < <(echo "$link" | awk '/^RATIO/ {print $2, $3, $4}')
 verdict=$(awk -v r="$ratio" 'BEGIN {print (r <= 1.0 ? "met" : "NOT met")}')
-echo "lumaclip-cli URL / curl alone: $ratio   (goal <= 1.0: $verdict)"
+echo "lumaclip-cli URL / curl alone: $ratio   (goal <= 1.0: $verdict; 95 % interval $low-$high)"
