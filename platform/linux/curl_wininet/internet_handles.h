@@ -25,6 +25,8 @@ struct Object {
   virtual void Cancel() {}
   const Kind kind;
   InternetHandle handle = nullptr;
+  // Set once the handle has left the table: a reference kept from before is not followed again.
+  std::atomic<bool> closed{false};
   // A handle takes its parent's callback when it is opened; it is called only where the context
   // is not 0.
   std::atomic<InternetStatusCallback> callback{nullptr};

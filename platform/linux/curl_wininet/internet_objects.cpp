@@ -32,6 +32,23 @@ bool IsToken(std::string_view text) {
   });
 }
 
+// A body is read in thousands of reads of the same handle: each thread remembers the request it
+// read last, without keeping it alive, so that the next read skips the table and its lock.
+std::shared_ptr<Request> RequestToRead(InternetHandle requestHandle) {
+  struct LastRead {
+    InternetHandle handle = nullptr;
+    std::weak_ptr<Request> request;
+  };
+  thread_local LastRead last;
+  std::shared_ptr<Request> request;
+  if (last.handle == requestHandle) request = last.request.lock();
+  if (!request || request->closed.load(std::memory_order_acquire)) {
+    request = Handles().Find<Request>(requestHandle, Kind::kRequest);
+    last = LastRead{requestHandle, request};
+  }
+  return request;
+}
+
 std::string PercentEncoded(std::string_view text, bool spacesOnly) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string encoded;
@@ -139,7 +156,7 @@ bool ReadResponse(InternetHandle requestHandle, void* buffer, InternetDword byte
                   InternetDword* bytesRead) {
   if (bytesRead == nullptr) return false;
   *bytesRead = 0;
-  auto request = Handles().Find<Request>(requestHandle, Kind::kRequest);
+  const std::shared_ptr<Request> request = RequestToRead(requestHandle);
   if (!request || (buffer == nullptr && bytesToRead != 0)) return false;
   std::lock_guard<std::mutex> lock(request->mutex);
   if (request->state != ResponseState::kReceived || !request->transfer) return false;
@@ -160,6 +177,7 @@ bool QueryResponse(InternetHandle requestHandle, InternetDword infoLevel, void* 
 bool CloseInternetHandle(InternetHandle handle) {
   std::shared_ptr<Object> object = Handles().Remove(handle);
   if (!object) return false;
+  object->closed.store(true, std::memory_order_release);
   object->Cancel();
   if (std::shared_ptr<Object> parent = object->parent.lock()) {
     std::lock_guard<std::mutex> lock(parent->childrenMutex);
