@@ -3,8 +3,7 @@
 // and messages worded as other tools word them.
 #include "cli/command_line.h"
 
-#include <charconv>
-
+#include "cli/whole_number.h"
 #include "text/ascii.h"
 
 #ifndef LUMACLIP_VERSION
@@ -163,12 +162,8 @@ bool SplitWords(const std::vector<std::string>& words, std::size_t first,
 }
 
 std::optional<int> ParseCount(std::string_view text, int least, int most) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, problem] = std::from_chars(text.data(), end, value);
-  if (text.empty() || problem != std::errc() || stop != end || value < least || value > most) {
-    return std::nullopt;
-  }
+  const std::optional<int> value = WholeNumber<int>(text);
+  if (!value || *value < least || *value > most) return std::nullopt;
   return value;
 }
 
@@ -354,22 +349,15 @@ CommandLine ParseFetch(const std::vector<std::string>& words) {
 std::optional<int64_t> ParseByteCount(std::string_view text) {
   int64_t unit = 1;
   if (!text.empty()) {
-    const char last = text.back();
-    const std::string_view units = "KMG";
-    const std::size_t at = units.find(ascii::LowerCopy(std::string(1, last)) == std::string(1, last) ? static_cast<char>(last - 'a' + 'A') : last);
+    const std::size_t at = std::string_view("kmg").find(ascii::Lower(text.back()));
     if (at != std::string_view::npos) {
       unit = int64_t{1} << (10 * (at + 1));
       text.remove_suffix(1);
     }
   }
-  int64_t value = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, problem] = std::from_chars(text.data(), end, value);
-  if (text.empty() || problem != std::errc() || stop != end || value < 1 ||
-      value > (int64_t{1} << 40) / unit) {
-    return std::nullopt;
-  }
-  return value * unit;
+  const std::optional<int64_t> value = WholeNumber<int64_t>(text);
+  if (!value || *value < 1 || *value > (int64_t{1} << 40) / unit) return std::nullopt;
+  return *value * unit;
 }
 
 std::optional<int64_t> ParseSeconds(std::string_view text) {
@@ -380,8 +368,9 @@ std::optional<int64_t> ParseSeconds(std::string_view text) {
   if ((whole.empty() && fraction.empty()) || fraction.size() > 3) return std::nullopt;
   int64_t seconds = 0;
   if (!whole.empty()) {
-    auto [stop, problem] = std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
-    if (problem != std::errc() || stop != whole.data() + whole.size()) return std::nullopt;
+    const std::optional<int64_t> given = WholeNumber<int64_t>(whole);
+    if (!given) return std::nullopt;
+    seconds = *given;
   }
   int64_t milliseconds = 0;
   for (std::size_t i = 0; i < 3; ++i) {
@@ -396,11 +385,7 @@ std::optional<int64_t> ParseSeconds(std::string_view text) {
 std::optional<int32_t> ParseMethod(std::string_view text) {
   if (ascii::EqualIgnoringCase(text, "GET")) return 0;
   if (ascii::EqualIgnoringCase(text, "POST")) return 1;
-  int32_t value = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, problem] = std::from_chars(text.data(), end, value);
-  if (text.empty() || problem != std::errc() || stop != end) return std::nullopt;
-  return value;
+  return WholeNumber<int32_t>(text);
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

@@ -17,6 +17,9 @@ class Watcher {
   void Add(RequestCanceller* canceller, Clock::time_point due) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!started_) {
+      // The request library is loaded first: loading it maps and protects many pages, which costs
+      // far more once the process has a second thread.
+      BindRequestLibrary();
       std::thread([this] { Run(); }).detach();
       started_ = true;
     }

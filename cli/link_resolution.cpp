@@ -12,16 +12,13 @@
 #include "cli/output_text.h"
 #include "cli/page_address.h"
 #include "cli/share_text.h"
+#include "cli/video_check.h"
 #include "cli/watched_request.h"
 #include "web/fetch_web_page.h"
 #include "web/observed_request.h"
 
 namespace lumaclip::cli {
 namespace {
-
-bool IsSuccess(int status) {
-  return status >= 200 && status <= 299;
-}
 
 // Sets the result's status and address from the page body; `base` is the page's final address,
 // empty for a saved page.
@@ -199,8 +196,6 @@ LinkResult ResolveLink(std::string_view input, const ResolveSettings& settings) 
   result.link = std::string(link);
   if (settings.verbose) result.notes += "* link: " + Printable(link) + "\n";
   if (settings.pace != nullptr) settings.pace->Wait();
-  // Before the deadline's watcher thread can exist (see BindRequestLibrary).
-  BindRequestLibrary();
   RequestCanceller canceller;
   const LinkDeadline deadline(canceller, std::chrono::milliseconds(settings.timeoutMs));
   const auto started = std::chrono::steady_clock::now();

@@ -5,21 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 
 #include "cli/command_line.h"
+#include "cli/whole_number.h"
 
 namespace lumaclip::cli {
 namespace {
-
-std::optional<int> Number(std::string_view text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, problem] = std::from_chars(text.data(), end, value);
-  if (text.empty() || problem != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
 
 // Days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
 int64_t DaysFromCivil(int64_t year, int month, int day) {
@@ -40,11 +32,11 @@ std::optional<int64_t> ParseHttpDate(std::string_view text) {
     return std::nullopt;
   }
   const auto month = std::find(kMonths.begin(), kMonths.end(), text.substr(8, 3));
-  const std::optional<int> day = Number(text.substr(5, 2));
-  const std::optional<int> year = Number(text.substr(12, 4));
-  const std::optional<int> hour = Number(text.substr(17, 2));
-  const std::optional<int> minute = Number(text.substr(20, 2));
-  const std::optional<int> second = Number(text.substr(23, 2));
+  const std::optional<int> day = WholeNumber<int>(text.substr(5, 2));
+  const std::optional<int> year = WholeNumber<int>(text.substr(12, 4));
+  const std::optional<int> hour = WholeNumber<int>(text.substr(17, 2));
+  const std::optional<int> minute = WholeNumber<int>(text.substr(20, 2));
+  const std::optional<int> second = WholeNumber<int>(text.substr(23, 2));
   if (month == kMonths.end() || !day || !year || !hour || !minute || !second || *day < 1 ||
       *day > 31 || *hour > 23 || *minute > 59 || *second > 60) {
     return std::nullopt;

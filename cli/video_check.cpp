@@ -2,38 +2,27 @@
 // not answer 2xx, a one-byte range GET, which servers that refuse HEAD mostly still serve.
 #include "cli/video_check.h"
 
-#include <charconv>
-
 #include "cli/output_text.h"
 #include "cli/page_address.h"
 #include "cli/watched_request.h"
+#include "cli/whole_number.h"
 
 namespace lumaclip::cli {
 namespace {
 
 constexpr std::string_view kRangeLine = "Range: bytes=0-0";
 
-std::optional<int64_t> ParseSize(std::string_view text) {
-  int64_t value = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, problem] = std::from_chars(text.data(), end, value);
-  if (text.empty() || problem != std::errc() || stop != end || value < 0) return std::nullopt;
-  return value;
-}
-
 // The video's whole size: the total of "Content-Range: bytes 0-0/N" for a range answer, else
 // Content-Length.
 std::optional<int64_t> VideoSize(const RequestAnswer& answer) {
   if (answer.status == 206) {
     const std::size_t slash = answer.contentRange.rfind('/');
-    return slash == std::string::npos ? std::nullopt
-                                      : ParseSize(answer.contentRange.substr(slash + 1));
+    if (slash == std::string::npos) return std::nullopt;
+    const std::optional<int64_t> total =
+        WholeNumber<int64_t>(std::string_view(answer.contentRange).substr(slash + 1));
+    return total && *total >= 0 ? total : std::nullopt;
   }
   return answer.contentLength;
-}
-
-bool IsSuccess(int status) {
-  return status >= 200 && status <= 299;
 }
 
 // How one probe asks: its header lines and whether a missing Referer is added.
@@ -132,6 +121,10 @@ bool IsRefusal(int status) {
 }
 
 }  // namespace
+
+bool IsSuccess(int status) {
+  return status >= 200 && status <= 299;
+}
 
 VideoCheck CheckVideo(std::string_view address, std::string_view link, std::string_view pageAddress,
                       std::string* notes, RequestCanceller* canceller) {

@@ -18,6 +18,9 @@ inline constexpr char kBrowserAgent[] =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/126.0.0.0 Safari/537.36";
 
+// A 2xx status: the answer that counts as the video being there.
+bool IsSuccess(int status);
+
 // One further request of a check after a 4xx, and what it got (0: no answer).
 struct CheckVariant {
   std::string name;  // "no-referer", "page-referer" or "browser-agent"

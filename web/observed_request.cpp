@@ -171,8 +171,4 @@ std::optional<std::string> CombineAddress(std::string_view base, std::string_vie
   });
 }
 
-void BindRequestLibrary() {
-  BindWinInetLibrary();
-}
-
 }  // namespace lumaclip

@@ -86,6 +86,7 @@ std::optional<std::string> CombineAddress(std::string_view base, std::string_vie
 // Binds the request library now, as the first request would (a missing library or function is
 // reported the same way). Loading a library maps and protects many pages, which costs far more
 // once the process has a second thread: a front end that starts threads calls this first.
+// (Defined with the binding itself, in wininet_binding.cpp.)
 void BindRequestLibrary();
 
 }  // namespace lumaclip

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "text/fatal_report.h"
+#include "web/observed_request.h"
 #include "web/wininet_operations.h"
 
 namespace lumaclip {
@@ -31,9 +32,10 @@ enum Operation : std::size_t {
 };
 
 constexpr const char* kOperationNames[kOperationCount] = {
-    "InternetOpenA",    "InternetConnectA", "HttpOpenRequestA",   "HttpSendRequestA",
-    "InternetReadFile", "HttpQueryInfoA",   "InternetCloseHandle",
-    "InternetSetStatusCallbackA", "InternetQueryOptionA", "InternetCombineUrlA"};
+    "InternetOpenA",       "InternetConnectA",           "HttpOpenRequestA",
+    "HttpSendRequestA",    "InternetReadFile",           "HttpQueryInfoA",
+    "InternetCloseHandle", "InternetSetStatusCallbackA", "InternetQueryOptionA",
+    "InternetCombineUrlA"};
 
 struct Binding {
   std::mutex mutex;  // guards loader and library; the bound entries are read without it
@@ -100,7 +102,7 @@ void InstallLibraryLoader(const LibraryLoader& loader) {
   binding.loader = loader;
 }
 
-void BindWinInetLibrary() {
+void BindRequestLibrary() {
   Bound(kInternetOpenA);
 }
 

@@ -1,8 +1,9 @@
 // The seven WinINet operations (ANSI forms) through which the request routine reaches the network,
 // and the three more through which a front end watches a request (status callback, the request's
-// address, combining addresses), declared with WinINet's own argument types so that the real "wininet.dll" and our own layers
-// fill the same table. Each entry is bound by name from the library on its first call and kept for
-// the run; a missing library or name ends the program with the fatal report.
+// address, combining addresses), declared with WinINet's own argument types so that the real
+// "wininet.dll" and our own layers fill the same table. Each entry is bound by name from the
+// library on its first call and kept for the run; a missing library or name ends the program with
+// the fatal report.
 #pragma once
 
 #include <cstdint>
@@ -78,8 +79,8 @@ using InternetStatusCallback = void(LUMACLIP_WINAPI*)(InternetHandle handle, uin
                                                       InternetDword status, void* information,
                                                       InternetDword informationLength);
 // Returns the callback it replaces, or kInternetInvalidStatusCallback.
-using InternetSetStatusCallbackAFunction =
-    InternetStatusCallback(LUMACLIP_WINAPI*)(InternetHandle handle, InternetStatusCallback callback);
+using InternetSetStatusCallbackAFunction = InternetStatusCallback(LUMACLIP_WINAPI*)(
+    InternetHandle handle, InternetStatusCallback callback);
 using InternetQueryOptionAFunction = InternetBool(LUMACLIP_WINAPI*)(InternetHandle handle,
                                                                     InternetDword option,
                                                                     void* buffer,
@@ -100,8 +101,6 @@ struct LibraryLoader {
 
 // Installed once by the front end before the first request.
 void InstallLibraryLoader(const LibraryLoader& loader);
-// Loads the library and binds the first operation now instead of on the first call.
-void BindWinInetLibrary();
 // Releases the library bound for the seven operations, at the normal end of the program.
 void ReleaseBoundLibrary();
 

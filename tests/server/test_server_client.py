@@ -1,6 +1,6 @@
 """The loopback test server (test_server.py beside this file) for Python test scripts: started with
 a routes table, asked for the requests it recorded, stopped with its process group. Every wait has
-a time limit.
+a time limit; `wait_until` is the one bounded wait the test scripts share.
 """
 import json
 import os
@@ -18,6 +18,18 @@ SERVER_SCRIPT = Path(__file__).with_name("test_server.py")
 
 class Failed(Exception):
     """A check that did not hold; the message says what was seen."""
+
+
+def wait_until(what, probe, timeout, interval=0.1):
+    """Polls `probe` until it returns something true; raises Failed after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failed(f"gave up waiting for {what} after {timeout:g} s")
+        time.sleep(interval)
 
 
 def stop_process(process, timeout=10):

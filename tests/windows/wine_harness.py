@@ -23,7 +23,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "server"))
 from test_server_client import (  # noqa: E402  (the folder is put on the path just above)
-    SERVER_SCRIPT, Failed, TestServer, refused_port, stop_process)
+    SERVER_SCRIPT, Failed, TestServer, refused_port, stop_process, wait_until)
 LOCALE = "zh_CN.UTF-8"
 # The virtual display: large enough for the window at 200 % display scaling, as on the laptops
 # that use that scale.
@@ -58,18 +58,6 @@ class Results:
             step()
         except (Failed, subprocess.TimeoutExpired, OSError) as error:
             self.check(name, False, str(error))
-
-
-def wait_until(what, probe, timeout, interval=0.1):
-    """Polls `probe` until it returns something true; raises Failed after `timeout` seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failed(f"gave up waiting for {what} after {timeout:g} s")
-        time.sleep(interval)
 
 
 def quiet(command, env, timeout=20, check=False):

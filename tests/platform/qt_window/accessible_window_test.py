@@ -13,12 +13,16 @@ import signal
 import subprocess
 import sys
 import time
+from pathlib import Path
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "server"))
+from test_server_client import Failed, wait_until  # noqa: E402  (put on the path just above)
 
 WINDOW = "Lumaclip"
 EDIT_BOX_1 = "视频地址："
@@ -37,17 +41,6 @@ class Checks:
         if not condition:
             self.failed.append(name)
         return condition
-
-
-def wait_until(what, probe, timeout, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TimeoutError(f"gave up waiting for {what} after {timeout:g} s")
-        time.sleep(interval)
 
 
 def dbus_call(connection, name, path, interface, method, arguments, reply_type=None):
@@ -238,7 +231,7 @@ def main():
         press("Escape")
         code = process.wait(timeout=20)
         checks.check("Escape ends the program with exit code 0", code == 0, f"exit code {code}")
-    except (TimeoutError, subprocess.TimeoutExpired, GLib.Error) as error:
+    except (Failed, subprocess.TimeoutExpired, GLib.Error) as error:
         checks.check("the accessible window", False, str(error))
     finally:
         if process.poll() is None:
