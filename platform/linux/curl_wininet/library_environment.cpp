@@ -19,7 +19,11 @@ void LoadSystemTlsConfiguration() {
   OPENSSL_INIT_SETTINGS* settings = OPENSSL_INIT_new();
   if (settings == nullptr) return;
   OPENSSL_INIT_set_config_filename(settings, file.c_str());
-  OPENSSL_init_ssl(OPENSSL_INIT_LOAD_CONFIG, settings);
+  // Without the error texts: the layer reports errors by code, and filling their tables is
+  // a good part of OpenSSL's start, paid by every run, even one that makes no TLS request.
+  OPENSSL_init_ssl(OPENSSL_INIT_LOAD_CONFIG | OPENSSL_INIT_NO_LOAD_SSL_STRINGS |
+                       OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS,
+                   settings);
   OPENSSL_INIT_free(settings);
 }
 
