@@ -76,11 +76,10 @@ def referenced_symbols(path):
 
 def main():
     libraries = load_order(sys.argv[1])
-    definitions = [(path, defined_symbols(path)) for path in libraries]
     definers = collections.defaultdict(list)
-    for path, names in definitions:
+    for path in libraries:
         if not any(mark in os.path.basename(path) for mark in ALWAYS_FIRST):
-            for name in names:
+            for name in defined_symbols(path):
                 definers[name].append(path)
     lookups = collections.Counter()
     for path in libraries:
