@@ -131,13 +131,19 @@ for program in lumaclip lumaclip-cli; do
   ! env -u LD_LIBRARY_PATH ldd "$unpacked/usr/bin/$program" | grep 'not found' ||
     fail "$program misses libraries"
 done
-# The C++ runtime is linked into lumaclip-cli and the layer: a run of lumaclip-cli loads none.
+# The C++ runtime is linked into lumaclip-cli and the layer: a run of lumaclip-cli loads none. The
+# layer names libcurl and some of libcurl's own libraries (the order the loader searches them in),
+# so it loads nothing that libcurl does not load itself.
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
 same_lists "lumaclip-cli's libraries" "ld-linux-x86-64.so.2 libc.so.6 " \
   "$(needed "$unpacked/usr/bin/lumaclip-cli")"
-same_lists "the request layer's libraries" \
-  "ld-linux-x86-64.so.2 libc.so.6 libcrypto.so.3 libcurl.so.4 libssl.so.3 " \
-  "$(needed "$unpacked/usr/lib/lumaclip/liblumaclip_wininet.so")"
+layer_needs=$(needed "$unpacked/usr/lib/lumaclip/liblumaclip_wininet.so")
+curl_loads=$(ldd "$(ldconfig -p | awk '/libcurl\.so\.4 .*x86-64/ {print $NF; exit}')" |
+  awk '{print $1}' | sed 's|.*/||')
+beyond_curl=$(comm -23 <(tr ' ' '\n' <<<"$layer_needs" | grep . | sort -u) \
+  <(printf '%s\n' libcurl.so.4 $curl_loads | sort -u))
+[[ $layer_needs == *"libcurl.so.4 "* && -z $beyond_curl ]] ||
+  fail "the request layer's libraries are not libcurl and its own: $layer_needs"
 [[ $(env -u LD_LIBRARY_PATH "$cli" --version) == "lumaclip-cli $version" ]] ||
   fail "lumaclip-cli --version"
 cat >"$work/routes.json" <<'ROUTES'

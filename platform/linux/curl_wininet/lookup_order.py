@@ -15,6 +15,11 @@ tree that it defines. The C library and the loader are left out: every program's
 which is searched first, holds them. A library no reference resolves to is not printed: it keeps
 its place. Should two libraries of the tree define a name that is referenced, the one first in the
 scope would win, and a new order could change which; then nothing is printed.
+
+Nor is a library printed that uses a name the C library defines weakly and the maths library
+too (frexp, ldexp): the C++ runtime brings the maths library to the layer's link line, and the
+linker takes such a name from it once the library that uses it is named directly, so the layer
+would load the maths library, which nothing loads now.
 """
 import collections
 import os
@@ -44,15 +49,27 @@ def symbol_name(field):
     return field.split("@", 1)[0]
 
 
-def defined_symbols(path):
+def dynamic_symbols(path, binds, defined=True):
     names = set()
     for line in run("readelf", "--dyn-syms", "--wide", path).splitlines():
         fields = line.split()
         # Num: Value Size Type Bind Vis Ndx Name
-        if len(fields) >= 8 and fields[0].endswith(":") and fields[6] != "UND" \
-                and fields[4] in ("GLOBAL", "WEAK", "UNIQUE"):
+        if len(fields) >= 8 and fields[0].endswith(":") and (fields[6] != "UND") == defined \
+                and fields[4] in binds:
             names.add(symbol_name(fields[7]))
     return names
+
+
+def defined_symbols(path):
+    return dynamic_symbols(path, ("GLOBAL", "WEAK", "UNIQUE"))
+
+
+def names_the_maths_library_would_take(libraries):
+    libc = next((p for p in libraries if os.path.basename(p).startswith("libc.so")), None)
+    libm = libc and os.path.join(os.path.dirname(libc), "libm.so.6")
+    if not libm or not os.path.exists(libm):
+        return set()
+    return dynamic_symbols(libc, ("WEAK",)) & defined_symbols(libm)
 
 
 def binds_now(path):
@@ -89,7 +106,10 @@ def main():
                 return
             if found:
                 lookups[found[0]] += 1
-    ranked = sorted((p for p in libraries[1:] if lookups[p] > 0), key=lambda p: -lookups[p])
+    taken_by_maths = names_the_maths_library_would_take(libraries)
+    ranked = sorted((p for p in libraries[1:] if lookups[p] > 0
+                     and not dynamic_symbols(p, ("GLOBAL", "WEAK"), defined=False) & taken_by_maths),
+                    key=lambda p: -lookups[p])
     for path in ranked:
         print(path)
 
