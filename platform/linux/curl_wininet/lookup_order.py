@@ -22,6 +22,7 @@ linker takes such a name from it once the library that uses it is named directly
 would load the maths library, which nothing loads now.
 """
 import collections
+import functools
 import os
 import re
 import subprocess
@@ -49,19 +50,25 @@ def symbol_name(field):
     return field.split("@", 1)[0]
 
 
-def dynamic_symbols(path, binds, defined=True):
-    names = set()
+@functools.cache
+def dynamic_symbols(path):
+    """(name, binding, defined) for each entry of the library's dynamic symbol table."""
+    entries = []
     for line in run("readelf", "--dyn-syms", "--wide", path).splitlines():
         fields = line.split()
         # Num: Value Size Type Bind Vis Ndx Name
-        if len(fields) >= 8 and fields[0].endswith(":") and (fields[6] != "UND") == defined \
-                and fields[4] in binds:
-            names.add(symbol_name(fields[7]))
-    return names
+        if len(fields) >= 8 and fields[0].endswith(":"):
+            entries.append((symbol_name(fields[7]), fields[4], fields[6] != "UND"))
+    return entries
 
 
-def defined_symbols(path):
-    return dynamic_symbols(path, ("GLOBAL", "WEAK", "UNIQUE"))
+def defined_symbols(path, binds=("GLOBAL", "WEAK", "UNIQUE")):
+    return {name for name, bind, defined in dynamic_symbols(path) if defined and bind in binds}
+
+
+def undefined_symbols(path):
+    return {name for name, bind, defined in dynamic_symbols(path)
+            if not defined and bind in ("GLOBAL", "WEAK")}
 
 
 def names_the_maths_library_would_take(libraries):
@@ -69,7 +76,7 @@ def names_the_maths_library_would_take(libraries):
     libm = libc and os.path.join(os.path.dirname(libc), "libm.so.6")
     if not libm or not os.path.exists(libm):
         return set()
-    return dynamic_symbols(libc, ("WEAK",)) & defined_symbols(libm)
+    return defined_symbols(libc, ("WEAK",)) & defined_symbols(libm)
 
 
 def binds_now(path):
@@ -108,7 +115,7 @@ def main():
                 lookups[found[0]] += 1
     taken_by_maths = names_the_maths_library_would_take(libraries)
     ranked = sorted((p for p in libraries[1:] if lookups[p] > 0
-                     and not dynamic_symbols(p, ("GLOBAL", "WEAK"), defined=False) & taken_by_maths),
+                     and not undefined_symbols(p) & taken_by_maths),
                     key=lambda p: -lookups[p])
     for path in ranked:
         print(path)
